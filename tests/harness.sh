@@ -2,13 +2,88 @@
 # Sourced by the whole-program suites: `SUITE.sh NAME` runs the function
 # test_NAME in a fresh directory and exits 0 only if it passed. Any failing
 # command fails the test and is shown with its line.
+#
+# What a program wrote is always compared as bytes, in files, through
+# `holds` or `same`: never through $(...) or a variable, which drop zero
+# bytes and line ends.
 set -eEu -o pipefail
 : "${BIN:?BIN must name the directory of the built programs}"
+
+# RUNNER, if set, is put before every program: a memory checker, or an
+# emulator for programs built for another machine.
+read -ra runner <<<"${RUNNER:-}"
 
 # skip REASON: the test cannot tell anything here; CTest reports it skipped.
 skip() {
 	echo "skipped: $*"
 	exit 77
+}
+
+# through PATH [ARG...]: runs the program at PATH through the runner.
+through() {
+	"${runner[@]}" "$@"
+}
+
+# program NAME [ARG...]: runs the built program NAME.
+program() {
+	through "$BIN/$1" "${@:2}"
+}
+
+# command_line NAME: the shell words that run the built program NAME.
+command_line() {
+	printf '%q ' "${runner[@]}" "$BIN/$1"
+}
+
+# status N COMMAND...: COMMAND must end with status N.
+status() {
+	local want=$1 code=0
+	shift
+	"$@" || code=$?
+	[ "$code" = "$want" ] && return
+	echo "status $code, expected $want: $*" >&2
+	return 1
+}
+
+# same EXPECTED ACTUAL: the two files hold the same bytes.
+same() {
+	cmp -s "$1" "$2" && return
+	{
+		echo "$2 is not as expected. Expected:"
+		cat -A "$1"
+		echo "Actual:"
+		cat -A "$2"
+	} >&2
+	return 1
+}
+
+# holds FILE FORMAT [ARG...]: FILE holds exactly what printf writes.
+holds() {
+	local file=$1
+	shift
+	# shellcheck disable=SC2059
+	printf -- "$@" >"$file.want"
+	same "$file.want" "$file"
+}
+
+# The listers' prompt and report line.
+# shellcheck disable=SC2034
+PROMPT='Enter the input file name: '
+REPORT='Reg. No. = %s, Name = %s, CGPA = %s\n'
+
+# report REG_NO NAME CGPA...: the report lines of those fields.
+report() {
+	# shellcheck disable=SC2059
+	printf "$REPORT" "$@"
+}
+
+# lists PROGRAM DIR/CASE: PROGRAM lists the roster DIR/CASE.in, its name
+# typed at the prompt, exactly as DIR/CASE.out, with nothing on standard
+# error and status 0.
+lists() {
+	(cd "${2%/*}" && printf '%s\n' "${2##*/}.in" |
+		status 0 program "$1") >listed 2>errors
+	same "$2.out" listed
+	same /dev/null errors
 }
 
 run_test() {
