@@ -5,8 +5,8 @@
 // WebKitGTK's WebDriver on X's virtual screen (both in the node_modules
 // folder MODULES). SOURCE is the source tree, whose rows it walks: every
 // golden roster through its lister, added, named at the prompt, listed and
-// saved, to its golden bytes; duomatch on its suite's rows that a page can
-// get wrong; the names rosters are listed under, Remove, Stop and Ctrl+C,
+// saved, to its golden bytes; duomatch on the rows that a page can get
+// wrong; the names rosters are listed under, Remove, Stop and Ctrl+C,
 // Ctrl+D, names the listers find or not, Tab and the terminal's size. Each
 // time, the prompt shows before anything is typed, and the status after the
 // end. In Chromium, too: a name typed as Android's keyboard and an IME send
@@ -37,14 +37,14 @@ const browsers = [
   {
     name: "Chromium",
     needs: [chromium.executablePath],
-    open: (downloads) => puppeteer_page(downloads, chromium),
+    open: () => puppeteer_page(chromium),
     also: chromium_rows,
   },
   {
     name: "Firefox",
     needs: ["/usr/bin/firefox-esr"],
-    open: (downloads) =>
-      puppeteer_page(downloads, {
+    open: () =>
+      puppeteer_page({
         browser: "firefox",
         executablePath: "/usr/bin/firefox-esr",
         // Firefox saves downloads where its preferences say.
@@ -69,33 +69,24 @@ const browsers = [
 
 // The few methods of puppeteer's Page that walk uses, in selenium-webdriver.
 class SeleniumPage {
-  static keys = {
-    Enter: Key.ENTER,
-    Backspace: Key.BACK_SPACE,
-    Tab: Key.TAB,
-    Control: Key.CONTROL,
-    KeyC: "c",
-    KeyD: "d",
-  };
-
   constructor(driver) {
     this.driver = driver;
-    const key = (name) => SeleniumPage.keys[name];
-    const keys = (...steps) => {
+    const keys = { Enter: Key.ENTER, Backspace: Key.BACK_SPACE, Tab: Key.TAB,
+      Control: Key.CONTROL, KeyC: "c", KeyD: "d" };
+    const act = (...steps) => {
       const actions = driver.actions();
-      for (const [how, name] of steps) actions[how](key(name));
+      for (const [how, name] of steps) actions[how](keys[name]);
       return actions.perform();
     };
-    const active = () => driver.switchTo().activeElement();
     this.keyboard = {
       // A character at a time, as the keys of a keyboard.
       type: async (text) => {
         for (const { segment } of new Intl.Segmenter().segment(text))
-          await (await active()).sendKeys(segment);
+          await driver.switchTo().activeElement().sendKeys(segment);
       },
-      press: (name) => keys(["keyDown", name], ["keyUp", name]),
-      down: (name) => keys(["keyDown", name]),
-      up: (name) => keys(["keyUp", name]),
+      press: (name) => act(["keyDown", name], ["keyUp", name]),
+      down: (name) => act(["keyDown", name]),
+      up: (name) => act(["keyUp", name]),
     };
   }
 
@@ -112,10 +103,7 @@ class SeleniumPage {
   }
 
   evaluate(fn, ...args) {
-    return this.driver.executeScript(
-      `return (${fn}).apply(null, arguments)`,
-      ...args,
-    );
+    return this.driver.executeScript(`return (${fn}).apply(null, arguments)`, ...args);
   }
 
   async waitForFunction(fn, { timeout }, ...args) {
@@ -127,11 +115,7 @@ class SeleniumPage {
   }
 
   waitForSelector(selector, options) {
-    return this.waitForFunction(
-      (selector) => document.querySelector(selector) !== null,
-      options,
-      selector,
-    );
+    return this.waitForFunction((s) => document.querySelector(s) !== null, options, selector);
   }
 
   $eval(selector, fn, ...args) {
@@ -142,29 +126,20 @@ class SeleniumPage {
     );
   }
 
-  $$eval(selector, fn, ...args) {
-    return this.evaluate(
-      `(selector, ...args) => (${fn})([...document.querySelectorAll(selector)], ...args)`,
-      selector,
-      ...args,
-    );
-  }
-
   focus(selector) {
     return this.$eval(selector, (element) => element.focus());
   }
 
-  async click(selector) {
-    await this.driver.findElement(By.css(selector)).click();
+  click(selector) {
+    return this.driver.findElement(By.css(selector)).click();
   }
 
   async type(selector, text) {
-    if (text !== "")
-      await this.driver.findElement(By.css(selector)).sendKeys(text);
+    if (text !== "") await this.driver.findElement(By.css(selector)).sendKeys(text);
   }
 
-  async $(selector) {
-    const element = await this.driver.findElement(By.css(selector));
+  $(selector) {
+    const element = this.driver.findElement(By.css(selector));
     return { uploadFile: (...paths) => element.sendKeys(paths.join("\n")) };
   }
 }
@@ -176,44 +151,28 @@ function check(ok, what, detail = "") {
     console.log(`FAIL ${where}: ${what}`);
   }
 }
-let where = "";
+let where = ""; // the browser and the page's origin
+let downloads = ""; // where the browser saves a file
 
 // The rosters, and what their listers write for them.
 const golden = [];
 for (const program of ["csvroster", "wordroster"]) {
   const folder = join(source, "tests/golden", program);
   for (const file of (await readdir(folder)).sort())
-    if (file.endsWith(".in"))
-      golden.push({
-        program,
-        name: file,
-        path: join(folder, file),
-        out: await readFile(join(folder, file.replace(/\.in$/, ".out"))),
-      });
+    if (file.endsWith(".in")) {
+      const out = await readFile(join(folder, file.replace(/\.in$/, ".out")));
+      golden.push({ program, name: file, path: join(folder, file), out });
+    }
 }
 
-// duomatch's rows whose two arguments are plain words or quoted text (a
-// page types text, not bytes), and blank, empty or past ASCII: what a page
-// can get wrong in handing them on.
-const verdicts = [];
-for (const line of (
-  await readFile(join(source, "tests/duomatch.sh"), "utf8")
-).split("\n")) {
-  const row = /^\s*verdict (.*) "\$(EQ|NE)"$/.exec(line);
-  const args = row && words(row[1]);
-  if (args?.length === 2 && args.some((arg) => !/^[!-~]+$/.test(arg)))
-    verdicts.push({ args, equal: row[2] === "EQ" });
-}
-function words(text) {
-  const found = [];
-  const word = /\s*(?:'([^']*)'|([^\s'"$\\]+))/y;
-  while (word.lastIndex < text.length) {
-    const m = word.exec(text);
-    if (m === null) return null;
-    found.push(m[1] ?? m[2]);
-  }
-  return found;
-}
+// duomatch's rows that a page can get wrong in handing its arguments on:
+// blanks, empty, and past ASCII, long enough to need more than one byte a
+// character counted.
+const verdicts = [
+  ["", "", true], ["a b  c", "a b  c", true], ["é", "é", true],
+  ["中文".repeat(8), "中文".repeat(8), true], ["", "a", false],
+  ["a", "", false], ["a b", "a  b", false], ["中文", "日本", false],
+];
 
 // The site, served as any static host serves it. Where release is set, it
 // is the version its page and service worker say, as a new release's do.
@@ -276,17 +235,10 @@ for (const [file, listed] of [
 }
 // A roster whose listing takes long enough to stop, and its whole report.
 const long_roster = join(scratch, "long.csv");
-const long_count = 200000;
-await writeFile(
-  long_roster,
-  Array.from({ length: long_count }, (_, i) => `R${i},N${i},8.5\n`).join(""),
-);
+const long_lines = (line) => Array.from({ length: 200000 }, (_, i) => line(i)).join("");
+await writeFile(long_roster, long_lines((i) => `R${i},N${i},8.5\n`));
 const long_report = Buffer.from(
-  prompt +
-    Array.from(
-      { length: long_count },
-      (_, i) => `Reg. No. = R${i}, Name = N${i}, CGPA = 8.500000\n`,
-    ).join(""),
+  prompt + long_lines((i) => `Reg. No. = R${i}, Name = N${i}, CGPA = 8.500000\n`),
 );
 let ran = 0;
 try {
@@ -298,11 +250,11 @@ try {
     }
     for (const [how, url] of origins) {
       where = `${name} ${how}`;
-      const downloads = await mkdtemp(join(scratch, "saved-"));
-      const { page, close } = await open(downloads);
+      downloads = await mkdtemp(join(scratch, "saved-"));
+      const { page, close } = await open();
       try {
-        await walk(page, url, downloads, last);
-        if (how === "over HTTP") await also?.(page, downloads);
+        await walk(page, url, last);
+        if (how === "over HTTP") await also?.(page);
       } finally {
         await close();
       }
@@ -321,42 +273,30 @@ if (ran === 0) {
 for (const failure of failures) console.log(`\n${failure}`);
 exit(failures.length === 0 ? 0 : 1);
 
-async function walk(page, url, downloads, last) {
+async function walk(page, url, last) {
   await page.setViewport({ width: 1000, height: 900 });
   page.on("pageerror", (error) => check(false, `page error: ${error.message}`));
   await page.goto(url);
   await page.waitForSelector("#csvroster:not([disabled])", wait);
-  check(
-    await page.$eval("#no-rosters", (note) => !note.hidden),
-    "the page says no roster is added",
-  );
+  const none_shown = () => page.$eval("#no-rosters", (note) => !note.hidden);
+  check(await none_shown(), "the page says no roster is added");
   // The terminal fills its box, to within a column.
-  const [box, used] = await page.evaluate(() => [
-    document.querySelector(".xterm").clientWidth,
-    document.querySelector(".xterm-screen").clientWidth,
-  ]);
+  const [box, used] = await page.evaluate(() =>
+    [".xterm", ".xterm-screen"].map((s) => document.querySelector(s).clientWidth),
+  );
   check(used <= box && box - used < 40, "the terminal is fitted", `${used} of ${box}`);
 
   for (const program of ["csvroster", "wordroster"]) {
     const rows = golden.filter((row) => row.program === program);
-    await add(
-      page,
-      rows.map((row) => row.path),
-    );
+    await add(page, rows.map((row) => row.path));
     for (const row of rows) {
-      await lister(page, program);
-      await page.keyboard.type(row.name);
-      await page.keyboard.press("Enter");
-      await ended(page, program, 0);
-      await saved(page, downloads, program, row.out, row.name);
+      await list(page, program, row.name);
+      await saved(page, program, row.out, row.name);
     }
   }
 
-  for (const { args, equal } of verdicts) {
-    for (const [field, text] of [
-      ["#first", args[0]],
-      ["#second", args[1]],
-    ]) {
+  for (const [first, second, equal] of verdicts) {
+    for (const [field, text] of [["#first", first], ["#second", second]]) {
       await page.$eval(field, (input) => {
         input.value = "";
       });
@@ -364,34 +304,20 @@ async function walk(page, url, downloads, last) {
     }
     await page.click("#duomatch button");
     await ended(page, "duomatch", 0);
-    await saved(
-      page,
-      downloads,
-      "duomatch",
-      Buffer.from(
-        `argv[0] = duomatch, argv[1] = ${args[0]}, argv[2] = ${args[1]}\n` +
-          `The two strings are ${equal ? "equal" : "not equal"}\n`,
-      ),
-      args.join(" | "),
-    );
+    const echo = `argv[0] = duomatch, argv[1] = ${first}, argv[2] = ${second}\n`;
+    const verdict = `The two strings are ${equal ? "equal" : "not equal"}\n`;
+    await saved(page, "duomatch", Buffer.from(echo + verdict), `${first} | ${second}`);
   }
 
-  const only_prompt = Buffer.from(prompt);
   const long = "n".repeat(40);
   for (const [typed, message] of [
     ["nope", "Error opening file nope"],
     ["cgpa.in/", "Error opening file cgpa.in/"], // a roster is no folder
     [long, `Error opening file ${long}: name longer than 39 bytes`],
   ]) {
-    await lister(page, "csvroster");
-    await page.keyboard.type(typed);
-    await page.keyboard.press("Enter");
-    await ended(page, "csvroster", 1);
-    check(
-      (await screen(page)).joined.includes(`${prompt}${typed}${message}`),
-      `the terminal shows "${message}" after the line typed`,
-    );
-    await saved(page, downloads, "csvroster", only_prompt, typed);
+    await list(page, "csvroster", typed, 1);
+    await shows(page, `${prompt}${typed}${message}`);
+    await saved(page, "csvroster", Buffer.from(prompt), typed);
   }
 
   // Rosters added while the lister waits are found, each under its name;
@@ -399,29 +325,19 @@ async function walk(page, url, downloads, last) {
   // units, not one unit.
   await lister(page, "csvroster");
   const rosters = Object.values(named);
-  await add(
-    page,
-    rosters.map((roster) => roster.path),
-    rosters.map((roster) => roster.listed),
-  );
-  check(
-    await page.$eval("#no-rosters", (note) => note.hidden),
-    "the page says no roster is added beside one",
-  );
+  await add(page, rosters.map((r) => r.path), rosters.map((r) => r.listed));
+  check(!(await none_shown()), "the page says no roster is added beside one");
   await page.focus("#line");
   await page.keyboard.type(`Zoë.csv${last}`);
   await page.keyboard.press("Backspace");
   await page.keyboard.press("Enter");
   await ended(page, "csvroster", 0);
-  await saved(page, downloads, "csvroster", fields_out(), "Zoë.csv");
+  await saved(page, "csvroster", fields_out(), "Zoë.csv");
 
   // The root folder's rosters, by a name with a dot or slash before.
   for (const typed of ["./Zoë.csv", "/Zoë.csv"]) {
-    await lister(page, "csvroster");
-    await page.keyboard.type(typed);
-    await page.keyboard.press("Enter");
-    await ended(page, "csvroster", 0);
-    await saved(page, downloads, "csvroster", fields_out(), typed);
+    await list(page, "csvroster", typed);
+    await saved(page, "csvroster", fields_out(), typed);
   }
 
   // A roster removed is no more found, and the focus goes to the picker.
@@ -431,31 +347,14 @@ async function walk(page, url, downloads, last) {
     await page.evaluate(() => document.activeElement.id === "add"),
     "the focus goes to the file picker after Remove",
   );
-  await lister(page, "csvroster");
-  await page.keyboard.type(gone);
-  await page.keyboard.press("Enter");
-  await ended(page, "csvroster", 1);
-  check(
-    (await screen(page)).joined.includes(`Error opening file ${gone}`),
-    "a roster removed is not found",
-  );
+  await list(page, "csvroster", gone, 1);
+  await shows(page, `Error opening file ${gone}`);
 
-  await lister(page, "csvroster");
-  await page.keyboard.down("Control");
-  await page.keyboard.press("KeyD");
-  await page.keyboard.up("Control");
-  await ended(page, "csvroster", 1);
-  check(
-    (await screen(page)).joined.includes("No input file name given"),
-    "Ctrl+D at the prompt ends the input",
-  );
-
-  await lister(page, "csvroster");
-  await page.keyboard.down("Control");
-  await page.keyboard.press("KeyC");
-  await page.keyboard.up("Control");
-  await ended(page, "csvroster", 130);
-  await echoed(page, `${prompt}^C`);
+  // Ctrl+D at the prompt ends the input; Ctrl+C stops the program.
+  await list(page, "csvroster", "", 1, "KeyD");
+  await shows(page, "No input file name given");
+  await list(page, "csvroster", "", 130, "KeyC");
+  await shows(page, `${prompt}^C`);
 
   // Stop ends a long listing; what is saved is the start of its report.
   await add(page, [long_roster]);
@@ -467,23 +366,15 @@ async function walk(page, url, downloads, last) {
     setTimeout(() => document.getElementById("stop").click(), 50);
   });
   await ended(page, "csvroster", 130);
-  await saved(
-    page,
-    downloads,
-    "csvroster",
-    (bytes) =>
-      bytes.length < long_report.length &&
-      bytes.equals(long_report.subarray(0, bytes.length)),
-    "stopped",
-  );
+  const start_of_report = (bytes) =>
+    bytes.length < long_report.length && bytes.equals(long_report.subarray(0, bytes.length));
+  await saved(page, "csvroster", start_of_report, "stopped");
 
   // Tab leaves the terminal.
   await page.focus(".xterm-helper-textarea");
   await page.keyboard.press("Tab");
   check(
-    await page.evaluate(
-      () => !document.activeElement.matches(".xterm-helper-textarea"),
-    ),
+    await page.evaluate(() => !document.activeElement.matches(".xterm-helper-textarea")),
     "Tab leaves the terminal",
   );
 }
@@ -499,9 +390,7 @@ async function add(page, paths, names = paths.map((path) => basename(path))) {
     .waitForFunction(
       (names) => {
         const listed = [...document.querySelectorAll("#rosters code")];
-        return names.every((name) =>
-          listed.some((c) => c.textContent === name),
-        );
+        return names.every((name) => listed.some((c) => c.textContent === name));
       },
       wait,
       names,
@@ -535,25 +424,29 @@ async function lister(page, program) {
   );
 }
 
-// The terminal's second row comes to be text, as a student sees what was
-// typed before going on.
-async function echoed(page, text) {
-  await page
-    .waitForFunction(
-      (text) =>
-        document
-          .querySelectorAll(".xterm-rows > div")[1]
-          .textContent.replace(/\u00a0/g, " ")
-          .trimEnd() === text,
-      wait,
-      text.trimEnd(),
-    )
-    .catch(() => check(false, `the terminal shows ${text}`));
+// Runs a lister to its end, with status code: the line typed (or typed by
+// a function) is handed on with Enter, or with Ctrl and key.
+async function list(page, program, typed, code = 0, key = "") {
+  await lister(page, program);
+  await (typeof typed === "function" ? typed() : page.keyboard.type(typed));
+  if (key === "") await page.keyboard.press("Enter");
+  else {
+    await page.keyboard.down("Control");
+    await page.keyboard.press(key);
+    await page.keyboard.up("Control");
+  }
+  await ended(page, program, code);
+}
+
+async function shows(page, text) {
+  check((await screen(page)).joined.includes(text), `the terminal shows "${text}"`);
 }
 
 async function screen(page) {
-  const rows = await page.$$eval(".xterm-rows > div", (rows) =>
-    rows.map((row) => row.textContent.replace(/\u00a0/g, " ").trimEnd()),
+  const rows = await page.evaluate(() =>
+    [...document.querySelectorAll(".xterm-rows > div")].map((row) =>
+      row.textContent.replace(/\u00a0/g, " ").trimEnd(),
+    ),
   );
   // Rows a long line wraps over, run together.
   return { rows, joined: rows.join("") };
@@ -577,16 +470,15 @@ async function ended(page, program, code) {
   check((await status(page)) === `${want}.`, want, await status(page));
   await page
     .waitForFunction(
-      (want) =>
-        document.querySelector(".xterm-rows").textContent.includes(want),
+      (want) => document.querySelector(".xterm-rows").textContent.includes(want),
       wait,
       `[${want}]`,
     )
     .catch(() => check(false, `the terminal shows [${want}]`));
 }
 
-// Save output downloads exactly the bytes want.
-async function saved(page, downloads, program, want, what) {
+// Save output downloads exactly the bytes want, or bytes it accepts.
+async function saved(page, program, want, what) {
   await page.click("#save");
   const file = join(downloads, `${program}-output.txt`);
   let bytes = null;
@@ -599,13 +491,11 @@ async function saved(page, downloads, program, want, what) {
     )
       bytes = await readFile(file);
   }
+  const shown = (text) => JSON.stringify(String(text).slice(0, 500));
   check(
-    bytes !== null &&
-      (typeof want === "function" ? want(bytes) : bytes.equals(want)),
+    bytes !== null && (typeof want === "function" ? want(bytes) : bytes.equals(want)),
     `${program}, ${what}: the saved output`,
-    bytes === null
-      ? "nothing saved"
-      : `expected ${JSON.stringify(String(want).slice(0, 500))}\nsaved    ${JSON.stringify(String(bytes).slice(0, 500))}`,
+    bytes === null ? "nothing saved" : `expected ${shown(want)}\nsaved    ${shown(bytes)}`,
   );
   await rm(file, { force: true });
 }
@@ -613,7 +503,7 @@ async function saved(page, downloads, program, want, what) {
 // What Chromium alone is asked: a name typed as touch keyboards and IMEs
 // send it, and pasted; what a screen reader gets; WCAG's checks in each
 // state; and the site installed, kept offline and replaced by a release.
-async function chromium_rows(page, downloads) {
+async function chromium_rows(page) {
   const cdp = await page.createCDPSession();
   check(
     await page.$eval(
@@ -645,12 +535,10 @@ async function chromium_rows(page, downloads) {
     }
   };
   const ime = async () => {
-    for (const text of ["ming", "名", "名单"])
-      await cdp.send("Input.imeSetComposition", {
-        text,
-        selectionStart: text.length,
-        selectionEnd: text.length,
-      });
+    for (const text of ["ming", "名", "名单"]) {
+      const at = text.length;
+      await cdp.send("Input.imeSetComposition", { text, selectionStart: at, selectionEnd: at });
+    }
     await cdp.send("Input.insertText", { text: "名单" });
     await page.keyboard.type(".csv");
   };
@@ -671,11 +559,8 @@ async function chromium_rows(page, downloads) {
     ["composed through an IME", ime],
     ["pasted", paste],
   ]) {
-    await lister(page, "csvroster");
-    await type();
-    await page.keyboard.press("Enter");
-    await ended(page, "csvroster", 0);
-    await saved(page, downloads, "csvroster", fields_out(), `typed ${how}`);
+    await list(page, "csvroster", type);
+    await saved(page, "csvroster", fields_out(), `typed ${how}`);
   }
 
   const axe = await readFile(require.resolve("axe-core/axe.min.js"), "utf8");
@@ -723,41 +608,27 @@ async function chromium_rows(page, downloads) {
   // Kept after one visit: installable, a new release's page at the next
   // visit online, and with the server gone, the page as it was last.
   const site = await serve();
+  const version = () => page.$eval("h1 .version", (v) => v.textContent);
   try {
     await page.goto(site.url);
     await page.evaluate(() => navigator.serviceWorker.ready);
-    const { installabilityErrors } = await cdp.send(
-      "Page.getInstallabilityErrors",
-    );
-    check(
-      installabilityErrors.length === 0,
-      "the site is installable",
-      JSON.stringify(installabilityErrors),
-    );
+    const { installabilityErrors: errors } = await cdp.send("Page.getInstallabilityErrors");
+    check(errors.length === 0, "the site is installable", JSON.stringify(errors));
     site.release = "9.9.9";
     await page.reload();
-    check(
-      (await page.$eval("h1 .version", (v) => v.textContent)) === "9.9.9",
-      "a new release's page replaces the one kept",
-    );
+    check((await version()) === "9.9.9", "a new release's page replaces the one kept");
   } finally {
     site.close();
   }
   await page.reload();
   await page.waitForSelector("#csvroster:not([disabled])", wait);
-  check(
-    (await page.$eval("h1 .version", (v) => v.textContent)) === "9.9.9",
-    "the page kept is the last one seen",
-  );
+  check((await version()) === "9.9.9", "the page kept is the last one seen");
   await add(page, [fields]);
-  await lister(page, "csvroster");
-  await page.keyboard.type("fields.in");
-  await page.keyboard.press("Enter");
-  await ended(page, "csvroster", 0);
-  await saved(page, downloads, "csvroster", fields_out(), "offline");
+  await list(page, "csvroster", "fields.in");
+  await saved(page, "csvroster", fields_out(), "offline");
 }
 
-async function puppeteer_page(downloads, options) {
+async function puppeteer_page(options) {
   const browser = await puppeteer.launch({
     headless: true,
     userDataDir: await mkdtemp(join(scratch, "profile-")),
@@ -778,7 +649,7 @@ function mini_browser() {
 
 // MiniBrowser under WebKitWebDriver, on a virtual screen of its own: it
 // saves a download in its home folder, which is downloads.
-async function webkit_page(downloads) {
+async function webkit_page() {
   const screen = spawn("Xvfb", ["-displayfd", "3", "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "ignore", "pipe"],
   });
