@@ -251,10 +251,9 @@ function draw() {
     const clear = screen.clear;
     room -= data.length;
     screen.drawing += data.length;
-    for (let at = 0; at + slice_bytes < data.length; at += slice_bytes)
+    for (let at = 0; at < data.length; at += slice_bytes)
       term.write(data.slice(at, at + slice_bytes));
-    const last = data.slice(Math.floor((data.length - 1) / slice_bytes) * slice_bytes);
-    term.write(last, () => {
+    term.write("", () => {
       if (clear !== screen.clear) return; // another run's
       screen.drawing -= data.length;
       draw();
