@@ -396,6 +396,15 @@ async function add(page, paths, names = paths.map((path) => basename(path))) {
       names,
     )
     .catch(() => check(false, `${names.join(", ")} listed`));
+  // Where the name is not the file's, the file's is told too.
+  const items = await page.evaluate(() =>
+    [...document.querySelectorAll("#rosters li")].map((item) => item.textContent),
+  );
+  for (const [i, path] of paths.entries()) {
+    const file = basename(path);
+    const listed = names[i] + (names[i] === file ? " " : ` from “${file}”,`);
+    check(items.some((item) => item.startsWith(listed)), `listed as ${listed}`);
+  }
 }
 
 // Starts a lister: its prompt shows, and it waits there.
