@@ -253,6 +253,7 @@ function draw() {
     screen.drawing += data.length;
     for (let at = 0; at < data.length; at += slice_bytes)
       term.write(data.slice(at, at + slice_bytes));
+    // An empty write's callback comes once all before it is drawn.
     term.write("", () => {
       if (clear !== screen.clear) return; // another run's
       screen.drawing -= data.length;
