@@ -10,26 +10,29 @@ import { File } from "@bjorn3/browser_wasi_shim";
 import { FitAddon } from "@xterm/addon-fit";
 import { Terminal } from "@xterm/xterm";
 import { run_program, stopped } from "./runner.js";
+import {
+  clear_transcript,
+  kept_lines,
+  line_open,
+  say,
+  show_transcript,
+  transcribe,
+} from "./transcript.js";
 
 const programs = ["csvroster", "wordroster", "duomatch"];
 const name_limit = 39; // bytes of a name the listers open
-// The lines the terminal and the transcript keep: a page lays out each of
-// the transcript's, and Save output keeps them all.
-const kept_lines = 1000;
 const drawing_bytes = 1 << 17; // handed to xterm.js at a time
 const slice_bytes = 1 << 13; // what xterm.js draws before the page's events
 const behind_bytes = 1 << 23; // output waiting before a program waits too
-const announced_every_ms = 1000; // how often output is announced
-const heard_lines = 3; // announced whole; more are counted
 const encoder = new TextEncoder();
+const decoder = new TextDecoder(); // standard output and error, as text
 
 const page = {
   terminal: document.getElementById("terminal"),
-  transcript: document.getElementById("transcript"),
-  heard: document.getElementById("heard"),
   status: document.getElementById("status"),
   save: document.getElementById("save"),
   add: document.getElementById("add"),
+  files: document.getElementById("files"),
   rosters: document.getElementById("rosters"),
   none: document.getElementById("no-rosters"),
   first: document.getElementById("first"),
@@ -63,7 +66,7 @@ term.attachCustomKeyEventHandler(
 );
 // A click that selects nothing is a way to the field.
 page.terminal.addEventListener("click", () => {
-  if (!term.hasSelection() && !page.line.disabled) page.line.focus();
+  if (!term.hasSelection() && run !== null) page.line.focus();
 });
 
 // Each program, compiled once: embedded in the page when it is one file,
@@ -101,13 +104,20 @@ function typed_name(file_name) {
   return stem + extension;
 }
 
+// Adds files as rosters, and says under which names.
 async function add_rosters(files) {
+  const names = [];
   for (const file of files) {
     const name = typed_name(file.name);
     rosters.set(name, new File(await file.arrayBuffer(), { readonly: true }));
     added_as.set(name, file.name);
+    names.push(name);
   }
   show_rosters();
+  if (names.length === 1)
+    say(`Added ${names[0]}; type ${names[0]} at the prompt.`);
+  else if (names.length !== 0)
+    say(`Added ${names.length} rosters: ${names.join(", ")}.`);
 }
 
 function show_rosters() {
@@ -132,6 +142,7 @@ function show_rosters() {
       added_as.delete(name);
       show_rosters();
       page.add.focus();
+      say(`Removed ${name}.`);
     });
     item.append(remove);
     page.rosters.append(item);
@@ -139,9 +150,12 @@ function show_rosters() {
   page.none.hidden = rosters.size !== 0;
 }
 
-page.add.addEventListener("change", async () => {
-  await add_rosters(page.add.files);
-  page.add.value = "";
+// A button of the page's own opens the file picker: a screen reader would
+// speak the picker's label twice, then "No file chosen".
+page.add.addEventListener("click", () => page.files.click());
+page.files.addEventListener("change", async () => {
+  await add_rosters(page.files.files);
+  page.files.value = "";
 });
 document.addEventListener("dragover", (event) => {
   event.preventDefault();
@@ -155,74 +169,6 @@ document.addEventListener("drop", (event) => {
   document.body.classList.remove("dropping");
   add_rosters(event.dataTransfer.files);
 });
-
-// What the terminal shows, as text, for assistive technology: xterm.js
-// draws its rows for the eye alone. The transcript is brought up to date
-// whenever a program waits for input or ends. What comes meanwhile is
-// announced now and then, a long listing as a count, so that a reader is
-// not flooded.
-const transcript = {
-  decoder: new TextDecoder(),
-  lines: [], // the ended lines, of which the last kept_lines are shown
-  passed: 0, // lines ended before those
-  open: "", // the line not yet ended
-  fresh: 0, // lines ended since the transcript was shown
-  heard: 0, // lines ended since output was announced
-  timer: 0,
-};
-
-function transcribe(text) {
-  const parts = (transcript.open + text).split("\n");
-  transcript.open = parts.pop();
-  for (const part of parts) transcript.lines.push(part);
-  transcript.fresh += parts.length;
-  transcript.heard += parts.length;
-  const over = transcript.lines.length - kept_lines;
-  if (over > kept_lines) {
-    transcript.lines.splice(0, over);
-    transcript.passed += over;
-  }
-  if (transcript.timer === 0)
-    transcript.timer = setTimeout(announce, announced_every_ms);
-}
-
-function show_transcript() {
-  const { lines, open } = transcript;
-  const box = page.transcript;
-  const row = (text, name = "") => {
-    const div = document.createElement("div");
-    div.textContent = text;
-    div.className = name;
-    return div;
-  };
-  box.querySelector(".open")?.remove();
-  box.querySelector(".passed")?.remove();
-  const fresh = Math.min(transcript.fresh, lines.length, kept_lines);
-  box.append(...lines.slice(lines.length - fresh).map((line) => row(line)));
-  for (let n = box.childElementCount - kept_lines; n > 0; n--)
-    box.firstElementChild.remove();
-  const passed = transcript.passed + Math.max(lines.length - kept_lines, 0);
-  if (passed !== 0)
-    box.prepend(
-      row(`(${passed.toLocaleString()} lines before: Save output has them.)`, "passed"),
-    );
-  if (open !== "") box.append(row(open, "open"));
-  transcript.fresh = 0;
-  announce();
-}
-
-function announce() {
-  clearTimeout(transcript.timer);
-  transcript.timer = 0;
-  const { lines, open, heard } = transcript;
-  const said =
-    heard > heard_lines
-      ? [`${heard.toLocaleString()} lines.`]
-      : lines.slice(lines.length - heard);
-  if (open !== "") said.push(open);
-  if (said.length !== 0) page.heard.textContent = said.join("\n");
-  transcript.heard = 0;
-}
 
 // What is shown at the terminal waits here, in order, to be drawn: a
 // program waits while too much does. Lines that would scroll out of the
@@ -271,18 +217,14 @@ function clear_screen() {
   term.reset();
   Object.assign(screen, { waiting: [], waiting_bytes: 0, drawing: 0 });
   screen.clear++;
-  page.transcript.replaceChildren();
-  Object.assign(transcript, { lines: [], passed: 0, open: "", fresh: 0 });
-  transcript.heard = 0;
+  clear_transcript();
 }
 
 // Shows text, or a program's bytes, at the terminal and in the transcript.
 function display(data, style = "") {
-  const text =
-    typeof data === "string"
-      ? data
-      : transcript.decoder.decode(data, { stream: true });
-  transcribe(text);
+  const program = typeof data !== "string";
+  const text = program ? decoder.decode(data, { stream: true }) : data;
+  transcribe(text, program);
   const line_ends = text.split("\n").length - 1;
   screen.waiting.push({
     data: style === "" ? data : `\x1b[${style}m${data}\x1b[22m`,
@@ -409,20 +351,30 @@ async function start(name, args, typing) {
   clear_screen();
   display(`$ ${[name, ...args.map(quoted)].join(" ")}\n`, "2");
   page.save.disabled = true;
-  for (const control of page.input.elements) control.disabled = false;
-  if (typing) page.line.focus();
+  take_input(true);
   page.status.textContent = `${name} is running.`;
   const kept = [];
   const streams = terminal_streams(kept);
-  const done = modules[name]
+  const done = told()
+    .then(() => {
+      if (typing) page.line.focus();
+      return modules[name];
+    })
     .then((module) => run_program(module, [name, ...args], rosters, streams))
     .catch((error) => {
       display(`\n${error}\n`);
       return null;
-    });
+    })
+    .then((status) => end(name, status, kept));
   run = { streams, done };
-  const status = await done;
-  run = null;
+  await done;
+}
+
+// Shows a run's end. Each step is told to assistive technology before the
+// next: the field's changes while it has the focus, then the focus moving
+// on, then what is spoken. A screen reader would otherwise follow the
+// field's caret back to it, or drop what waited to be spoken.
+async function end(name, status, kept) {
   output = { name, chunks: kept };
   const ended =
     status === null
@@ -430,13 +382,42 @@ async function start(name, args, typing) {
       : status === stopped
         ? `${name} was stopped (status ${status})`
         : `${name} ended with status ${status}`;
-  page.status.textContent = `${ended}.`;
-  const had_focus = page.input.contains(document.activeElement);
-  for (const control of page.input.elements) control.disabled = true;
   page.save.disabled = false;
-  if (had_focus) page.save.focus();
-  display(`${transcript.open === "" ? "" : "\n"}[${ended}]\n`, "2");
+  const focused = page.input.contains(document.activeElement);
+  take_input(false);
+  await told();
+  if (focused) page.save.focus();
+  await told();
+  display(`${line_open() ? "\n" : ""}[${ended}]\n`, "2");
   show_transcript();
+  tell(`${ended}.`);
+  run = null;
+}
+
+// Resolves once the browser has told assistive technology of the changes
+// made before: they are told as a frame is drawn.
+function told() {
+  return new Promise((resolve) => {
+    requestAnimationFrame(() => setTimeout(resolve));
+    setTimeout(resolve, 100); // where no frame is drawn: a tab not shown
+  });
+}
+
+// The field and its buttons, for a run or between runs, the field empty.
+// It is never disabled: Firefox would then send its caret to a screen
+// reader after the focus had moved on.
+function take_input(taking) {
+  page.line.value = "";
+  page.line.readOnly = !taking;
+  page.line.setAttribute("aria-disabled", String(!taking));
+  for (const control of page.input.elements)
+    if (control !== page.line) control.disabled = !taking;
+}
+
+// The status, shown, and spoken after what was said before it at once.
+function tell(status) {
+  page.status.textContent = status;
+  say(status);
 }
 
 // An argument as a shell would take it back: quoted where it needs to be.
@@ -473,7 +454,7 @@ for (const button of document.querySelectorAll("[data-program]"))
       button.disabled = false;
     },
     (error) => {
-      page.status.textContent = `The programs could not be loaded: ${error}`;
+      tell(`The programs could not be loaded: ${error}`);
     },
   );
 
