@@ -344,8 +344,13 @@ async function walk(page, url, last) {
   const gone = `${"a".repeat(35)}.csv`;
   await page.click(`button[aria-label="Remove ${gone}"]`);
   check(
-    await page.evaluate(() => document.activeElement.id === "add"),
-    "the focus goes to the file picker after Remove",
+    await page.evaluate(
+      (gone) =>
+        document.activeElement.id === "add" &&
+        [...document.querySelectorAll("#rosters code")].every((c) => c.textContent !== gone),
+      gone,
+    ),
+    "a roster removed is no longer listed, and the focus goes to Add rosters",
   );
   await list(page, "csvroster", gone, 1);
   await shows(page, `Error opening file ${gone}`);
@@ -385,7 +390,7 @@ function fields_out() {
 
 // Adds rosters with the file picker: each is listed under its name.
 async function add(page, paths, names = paths.map((path) => basename(path))) {
-  await (await page.$("#add")).uploadFile(...paths);
+  await (await page.$("#files")).uploadFile(...paths);
   await page
     .waitForFunction(
       (names) => {
@@ -594,7 +599,9 @@ async function chromium_rows(page) {
   await page.keyboard.press("Enter");
   await ended(page, "csvroster", 0);
   await wcag("after a listing");
-  // Each report line, and the prompt, reaches a screen reader once.
+  // Each report line, and the prompt, reaches a screen reader once, once
+  // what was spoken is gone.
+  await page.waitForFunction(() => document.getElementById("heard").textContent === "", wait);
   const heard = [];
   (function walk_tree(node) {
     heard.push(node.name ?? "");
