@@ -600,8 +600,12 @@ async function chromium_rows(page) {
   await ended(page, "csvroster", 0);
   await wcag("after a listing");
   // Each report line, and the prompt, reaches a screen reader once, once
-  // what was spoken is gone.
-  await page.waitForFunction(() => document.getElementById("heard").textContent === "", wait);
+  // the end is spoken and gone.
+  await page.waitForFunction(
+    () => /status 0]$/.test(document.getElementById("transcript").textContent) &&
+      document.getElementById("heard").textContent === "",
+    wait,
+  );
   const heard = [];
   (function walk_tree(node) {
     heard.push(node.name ?? "");

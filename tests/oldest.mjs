@@ -73,7 +73,7 @@ async function listed(executable) {
     await until(() => document.getElementById("transcript").textContent.includes("file name: "));
     document.getElementById("line").value = "roster.csv";
     document.getElementById("input").requestSubmit();
-    await until(() => /ended/.test(status()));
+    await until(() => /ended/.test(document.getElementById("transcript").textContent));
     const lines = [...document.querySelectorAll("#transcript div div")];
     return status() + lines[lines.length - 2]?.textContent;
   }, roster);

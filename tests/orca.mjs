@@ -77,7 +77,7 @@ async function walk(page) {
   await orca.keys("m");
   await hears(/Terminal transcript/, "the transcript at M");
 
-  // A long listing is counted, and the transcript changes once a time.
+  // A long listing is counted, and the transcript changes in one piece.
   await add(page, long);
   await page.evaluate(() => {
     window.changed = 0;
@@ -125,7 +125,7 @@ async function lister(page) {
   await orca.keys("Return");
   await hears(/What you type, sent to the program at Enter entry[^]*Enter the input file name/,
     "the field and the prompt");
-  check(!/selected/.test(await orca.heard()), "the field is empty");
+  check(/at Enter entry\. /.test(await orca.heard()), `the field is empty\n${await orca.heard()}`);
 }
 
 // Waits for the run's end, then H at once reaches the terminal's heading

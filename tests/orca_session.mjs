@@ -3,7 +3,7 @@
 // share its D-Bus session and screen. Keys go through X (XTest), so Orca
 // takes them as a keyboard's; what it speaks is caught from
 // speech-dispatcher by a module that writes each utterance to a file.
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -106,6 +106,7 @@ export async function orca_session() {
     },
     close: async () => {
       for (const { pid } of started.reverse()) kill(-pid); // and what each started
+      spawnSync("pkill", ["-f", home]); // the accessibility bus, which leaves the group
       await rm(home, { recursive: true, force: true });
     },
   };

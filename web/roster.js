@@ -365,15 +365,18 @@ async function start(name, args, typing) {
       display(`\n${error}\n`);
       return null;
     })
-    .then((status) => end(name, status, kept));
+    .then((status) => {
+      end(name, status, kept); // what remains of it waits for no one
+    });
   run = { streams, done };
   await done;
 }
 
-// Shows a run's end. Each step is told to assistive technology before the
-// next: the field's changes while it has the focus, then the focus moving
-// on, then what is spoken. A screen reader would otherwise follow the
-// field's caret back to it, or drop what waited to be spoken.
+// Shows a run's end, at once for the eye, and a new run may start. For a
+// screen reader, each step is told before the next: the field's changes
+// while it has the focus, then the focus moving on, then the transcript
+// and what is spoken. It would otherwise follow the field's caret back
+// into it, or drop what waited to be spoken.
 async function end(name, status, kept) {
   output = { name, chunks: kept };
   const ended =
@@ -382,25 +385,25 @@ async function end(name, status, kept) {
       : status === stopped
         ? `${name} was stopped (status ${status})`
         : `${name} ended with status ${status}`;
+  page.status.textContent = `${ended}.`;
+  display(`${line_open() ? "\n" : ""}[${ended}]\n`, "2");
   page.save.disabled = false;
   const focused = page.input.contains(document.activeElement);
   take_input(false);
+  run = null;
   await told();
+  if (run !== null) return; // the next run has the focus and the words
   if (focused) page.save.focus();
   await told();
-  display(`${line_open() ? "\n" : ""}[${ended}]\n`, "2");
+  if (run !== null) return;
   show_transcript();
-  tell(`${ended}.`);
-  run = null;
+  say(`${ended}.`);
 }
 
 // Resolves once the browser has told assistive technology of the changes
-// made before: they are told as a frame is drawn.
+// made before: Chromium does as it draws the next frame, Firefox later.
 function told() {
-  return new Promise((resolve) => {
-    requestAnimationFrame(() => setTimeout(resolve));
-    setTimeout(resolve, 100); // where no frame is drawn: a tab not shown
-  });
+  return new Promise((resolve) => setTimeout(resolve, 150));
 }
 
 // The field and its buttons, for a run or between runs, the field empty.
@@ -412,12 +415,6 @@ function take_input(taking) {
   page.line.setAttribute("aria-disabled", String(!taking));
   for (const control of page.input.elements)
     if (control !== page.line) control.disabled = !taking;
-}
-
-// The status, shown, and spoken after what was said before it at once.
-function tell(status) {
-  page.status.textContent = status;
-  say(status);
 }
 
 // An argument as a shell would take it back: quoted where it needs to be.
@@ -454,7 +451,8 @@ for (const button of document.querySelectorAll("[data-program]"))
       button.disabled = false;
     },
     (error) => {
-      tell(`The programs could not be loaded: ${error}`);
+      page.status.textContent = `The programs could not be loaded: ${error}`;
+      say(page.status.textContent);
     },
   );
 

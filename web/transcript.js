@@ -54,7 +54,7 @@ export function transcribe(text, program) {
 function hear(text, parts) {
   if (parts.length === 0) turn.open += text;
   else {
-    const kept = parts.slice(0, Math.max(spoken_lines + 1 - turn.count, 0));
+    const kept = parts.slice(0, Math.max(spoken_lines - turn.count, 0));
     if (kept.length !== 0)
       kept[0] = turn.open + text.slice(0, text.indexOf("\n"));
     turn.lines.push(...kept);
