@@ -169,7 +169,7 @@ async function open_page(ready, roster) {
       .textContent.includes("Enter the input file name:"),
   );
   ready.push(performance.now() - start);
-  await (await page.$("#add")).uploadFile(roster);
+  await (await page.$("#files")).uploadFile(roster);
   await page.waitForFunction(
     () => document.querySelectorAll("#rosters li").length === 1,
   );

@@ -612,12 +612,11 @@ async function chromium_rows(page) {
     for (const child of node.children ?? []) walk_tree(child);
   })(await page.accessibility.snapshot());
   const report = String(await readFile(sample)).split("\n").filter(Boolean);
+  const lines = `\n${heard.join("\n")}\n`;
   check(
     report.every(
-      (line) =>
-        heard.filter((name) => name.startsWith(`Reg. No. = ${line.split(",")[0]},`))
-          .length === 1,
-    ) && heard.includes(`${prompt}roster.csv`),
+      (line) => lines.split(`\nReg. No. = ${line.split(",")[0]},`).length === 2,
+    ) && lines.includes(`\n${prompt}roster.csv\n`),
     "a screen reader hears each report line once, and the prompt",
     heard.join("\n"),
   );

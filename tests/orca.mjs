@@ -76,6 +76,9 @@ async function walk(page) {
     check(said.split(`= ${number}, Name`).length === 2, `${number}'s line is spoken once\n${said}`);
   await orca.keys("m");
   await hears(/Terminal transcript/, "the transcript at M");
+  await orca.since();
+  await orca.keys("Down", "Down");
+  await hears(/Enter the input file name: roster\.csv Reg\. No\. = CS21001,/, "it line by line");
 
   // A long listing is counted, and the transcript changes in one piece.
   await add(page, long);

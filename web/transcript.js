@@ -3,8 +3,8 @@
 // of it as it comes.
 //
 // Each change is one change to the accessibility tree: the transcript is
-// built off the page and swapped in whole, so that a reader is never left
-// working through a thousand events while the student types.
+// one block of text, swapped in whole. As a thousand rows, Firefox took
+// Orca five seconds to go through them before it heard the student again.
 
 // The lines the transcript keeps, as the terminal does: a page lays out
 // each of them, and Save output keeps them all.
@@ -71,21 +71,16 @@ export const line_open = () => shown.open !== "";
 // Shows the transcript as it stands, where the program waits for a line or
 // has ended, and speaks the end of its turn.
 export function show_transcript() {
-  const row = (text) => {
-    const div = document.createElement("div");
-    div.textContent = text;
-    return div;
-  };
   const { lines, open } = shown;
-  const rows = document.createElement("div");
+  const rows = [];
   const passed = shown.passed + Math.max(lines.length - kept_lines, 0);
   if (passed !== 0)
-    rows.append(
-      row(`(${passed.toLocaleString()} lines before: Save output has them.)`),
-    );
-  rows.append(...lines.slice(-kept_lines).map(row));
-  if (open !== "") rows.append(row(open));
-  box.replaceChildren(rows);
+    rows.push(`(${passed.toLocaleString()} lines before: Save output has them.)`);
+  rows.push(...lines.slice(-kept_lines));
+  if (open !== "") rows.push(open);
+  const block = document.createElement("div");
+  block.textContent = rows.join("\n");
+  box.replaceChildren(block);
   speak_turn(true);
 }
 
