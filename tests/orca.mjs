@@ -2,9 +2,10 @@
 // student hears it, through Orca, in Chromium and Firefox (puppeteer-core,
 // in the node_modules folder MODULES): a roster added, the sample listed,
 // its report lines and the run's end each spoken once, the page's own
-// headings and landmarks at hand at once after a run, a long listing
-// spoken as a count and shown in one change, the end of Ctrl+C and End
-// input spoken once, each run's field empty, and a roster removed.
+// headings and landmarks at hand at once after a run, the transcript read
+// line by line, a long listing spoken as a count and shown as one block of
+// text, the end of Ctrl+C and End input spoken once, each run's field
+// empty, and a roster removed.
 // SOURCE is the source tree. Exits 77 where Orca or a browser is missing.
 import { existsSync } from "node:fs";
 import { mkdtemp, rm, writeFile } from "node:fs/promises";
@@ -80,21 +81,15 @@ async function walk(page) {
   await orca.keys("Down", "Down");
   await hears(/Enter the input file name: roster\.csv Reg\. No\. = CS21001,/, "it line by line");
 
-  // A long listing is counted, and the transcript changes in one piece.
+  // A long listing is counted, and the transcript is one block of text: as
+  // a thousand elements, it kept Orca seconds behind.
   await add(page, long);
-  await page.evaluate(() => {
-    window.changed = 0;
-    new MutationObserver((records) => {
-      for (const { addedNodes, removedNodes } of records)
-        window.changed += addedNodes.length + removedNodes.length;
-    }).observe(document.getElementById("transcript"), { childList: true, subtree: true });
-  });
   await lister(page);
   await orca.keys("type long.csv", "Return");
   await ended("csvroster ended with status 0");
   await hears(/2,000 lines: the transcript under the terminal has them/, "the count of lines");
-  const changed = await page.evaluate(() => window.changed);
-  check(changed <= 6, `the transcript is changed in one piece, ${changed} nodes`);
+  const elements = await page.evaluate(() => document.querySelectorAll("#transcript *").length);
+  check(elements === 1, `the transcript is one block, not ${elements} elements`);
 
   // The end of Stop and of End input, once; each run's field empty, as
   // keys typed while a reader lags would leave it.
