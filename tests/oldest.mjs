@@ -74,8 +74,8 @@ async function listed(executable) {
     document.getElementById("line").value = "roster.csv";
     document.getElementById("input").requestSubmit();
     await until(() => /ended/.test(document.getElementById("transcript").textContent));
-    const lines = [...document.querySelectorAll("#transcript div div")];
-    return status() + lines[lines.length - 2]?.textContent;
+    const lines = document.getElementById("transcript").textContent.split("\n");
+    return status() + lines[lines.length - 2];
   }, roster);
   browser.kill();
   return said;
