@@ -15,8 +15,7 @@ import { cpus, tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { argv } from "node:process";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { chromium } from "../tests/chromium.mjs";
-import { orca_session } from "../tests/orca_session.mjs";
+import { orca_browsers, orca_session } from "../tests/orca_session.mjs";
 
 const option = (name, fallback) => {
   const at = argv.indexOf(name);
@@ -32,10 +31,6 @@ const single = resolve(option("--page", join(root, `build-wasi/roster-${version}
 const puppeteer = createRequire(join(root, "build-wasi/web/npm/node_modules/x.js"))(
   "puppeteer-core",
 );
-const browsers = [
-  ["Chromium", { ...chromium, args: [...chromium.args, "--force-renderer-accessibility"] }],
-  ["Firefox", { browser: "firefox", executablePath: "/usr/bin/firefox-esr" }],
-];
 const orca = await orca_session();
 if (orca === null) throw new Error("Orca, or what it needs, is missing");
 const scratch = await mkdtemp(join(tmpdir(), "roster-heard-"));
@@ -52,7 +47,7 @@ try {
     spawnSync("mawk", ["-v", "sep=,", "-v", `n=${lines}`, "-f", join(root, "bench/roster.awk")],
       { stdio: ["ignore", file, "inherit"] });
     closeSync(file);
-    for (const [name, options] of browsers) {
+    for (const [name, options] of orca_browsers) {
       const times = [];
       for (let i = 0; i < rounds; i++) {
         const browser = await puppeteer.launch({ headless: false, defaultViewport: null,

@@ -14,15 +14,11 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { argv, exit } from "node:process";
 import { pathToFileURL } from "node:url";
-import { chromium } from "./chromium.mjs";
-import { orca_session } from "./orca_session.mjs";
+import { orca_browsers, orca_session } from "./orca_session.mjs";
 
 const [single, source, modules] = argv.slice(2);
 const puppeteer = createRequire(join(resolve(modules), "x.js"))("puppeteer-core");
-const browsers = [
-  ["Chromium", { ...chromium, args: [...chromium.args, "--force-renderer-accessibility"] }],
-  ["Firefox", { browser: "firefox", executablePath: "/usr/bin/firefox-esr" }],
-].filter(([, { executablePath }]) => existsSync(executablePath));
+const browsers = orca_browsers.filter(([, { executablePath }]) => existsSync(executablePath));
 const orca = browsers.length === 0 ? null : await orca_session();
 if (orca === null) {
   console.log("skipped: no Orca, or no browser");

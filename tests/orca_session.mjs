@@ -9,9 +9,17 @@ import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { env, kill } from "node:process";
+import { chromium } from "./chromium.mjs";
 
 export const orca_needs = ["/usr/bin/orca", "/usr/bin/Xvfb", "/usr/bin/dbus-daemon",
   "/usr/libexec/at-spi-bus-launcher", "/usr/bin/speech-dispatcher"];
+
+// The browsers Orca listens to, as puppeteer launches them: Chromium
+// shows its pages to assistive technology only when told to.
+export const orca_browsers = [
+  ["Chromium", { ...chromium, args: [...chromium.args, "--force-renderer-accessibility"] }],
+  ["Firefox", { browser: "firefox", executablePath: "/usr/bin/firefox-esr" }],
+];
 
 // Keys, a line each: "type TEXT", or X's names of keys joined by "+", the
 // last pressed while the others are held.
