@@ -414,7 +414,14 @@ async function add(page, paths, names = paths.map((path) => basename(path))) {
 
 // Starts a lister: its prompt shows, and it waits there.
 async function lister(page, program) {
+  // Where the focus is once the click is handled: later, Safari would open
+  // no touch keyboard for it.
+  await page.evaluate(() =>
+    addEventListener("click", () => (window.focus_in_click = document.activeElement.id),
+      { once: true }));
   await page.click(`#${program}`);
+  check(await page.evaluate(() => window.focus_in_click === "line"),
+    `${program}'s field takes the focus in the click itself`);
   const want = prompt.trimEnd();
   await page
     .waitForFunction(

@@ -352,14 +352,12 @@ async function start(name, args, typing) {
   display(`$ ${[name, ...args.map(quoted)].join(" ")}\n`, "2");
   page.save.disabled = true;
   take_input(true);
+  // In the tap itself: Safari opens a touch keyboard for no later focus.
+  if (typing) page.line.focus();
   page.status.textContent = `${name} is running.`;
   const kept = [];
   const streams = terminal_streams(kept);
-  const done = told()
-    .then(() => {
-      if (typing) page.line.focus();
-      return modules[name];
-    })
+  const done = modules[name]
     .then((module) => run_program(module, [name, ...args], rosters, streams))
     .catch((error) => {
       display(`\n${error}\n`);
