@@ -214,7 +214,10 @@ function behind() {
 }
 
 function clear_screen() {
-  term.reset();
+  // A full reset (RIS) in turn with what was written: reset() would come
+  // before writes xterm.js has not drawn yet, such as the end of a run
+  // that a new one stopped.
+  term.write("\x1bc");
   Object.assign(screen, { waiting: [], waiting_bytes: 0, drawing: 0 });
   screen.clear++;
   clear_transcript();
