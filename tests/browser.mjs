@@ -278,7 +278,8 @@ async function walk(page, url, last) {
   page.on("pageerror", (error) => check(false, `page error: ${error.message}`));
   await page.goto(url);
   await page.waitForSelector("#csvroster:not([disabled])", wait);
-  const none_shown = () => page.$eval("#no-rosters", (note) => !note.hidden);
+  const none_shown = () =>
+    page.$eval("#no-rosters", (note) => !note.hidden && note.textContent === "No rosters added yet.");
   check(await none_shown(), "the page says no roster is added");
   // The terminal fills its box, to within a column.
   const [box, used] = await page.evaluate(() =>
@@ -360,6 +361,10 @@ async function walk(page, url, last) {
   await shows(page, "No input file name given");
   await list(page, "csvroster", "", 130, "KeyC");
   await shows(page, `${prompt}^C`);
+
+  // A run started while another waits at its prompt ends that one.
+  await lister(page, "csvroster");
+  await list(page, "wordroster", "", 1, "KeyD");
 
   // Stop ends a long listing; what is saved is the start of its report.
   await add(page, [long_roster]);
@@ -496,6 +501,11 @@ async function ended(page, program, code) {
       `[${want}]`,
     )
     .catch(() => check(false, `the terminal shows [${want}]`));
+  // The end's last step, after which the focus stays put: a click aimed
+  // before it may find the page scrolled.
+  await page
+    .waitForFunction((want) => document.getElementById("heard").textContent.includes(want), wait, want)
+    .catch(() => {});
 }
 
 // Save output downloads exactly the bytes want, or bytes it accepts.

@@ -84,8 +84,12 @@ async function walk(page) {
   await orca.keys("type long.csv", "Return");
   await ended("csvroster ended with status 0");
   await hears(/2,000 lines: the transcript under the terminal has them/, "the count of lines");
-  const elements = await page.evaluate(() => document.querySelectorAll("#transcript *").length);
+  const [elements, first] = await page.evaluate(() => [
+    document.querySelectorAll("#transcript *").length,
+    document.getElementById("transcript").textContent.split("\n")[0],
+  ]);
   check(elements === 1, `the transcript is one block, not ${elements} elements`);
+  check(first === "(1,003 lines before: Save output has them.)", `it starts: ${first}`);
 
   // The end of Stop and of End input, once; each run's field empty, as
   // keys typed while a reader lags would leave it.
