@@ -214,10 +214,7 @@ function behind() {
 }
 
 function clear_screen() {
-  // A full reset (RIS) in turn with what was written: reset() would come
-  // before writes xterm.js has not drawn yet, such as the end of a run
-  // that a new one stopped.
-  term.write("\x1bc");
+  term.reset();
   Object.assign(screen, { waiting: [], waiting_bytes: 0, drawing: 0 });
   screen.clear++;
   clear_transcript();
