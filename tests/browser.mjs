@@ -362,9 +362,13 @@ async function walk(page, url, last) {
   await list(page, "csvroster", "", 130, "KeyC");
   await shows(page, `${prompt}^C`);
 
-  // A run started while another waits at its prompt ends that one.
+  // A run started while another waits at its prompt stops that one.
   await lister(page, "csvroster");
-  await list(page, "wordroster", "", 1, "KeyD");
+  await page.click("#wordroster");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("KeyD");
+  await page.keyboard.up("Control");
+  await ended(page, "wordroster", 1);
 
   // Stop ends a long listing; what is saved is the start of its report.
   await add(page, [long_roster]);
@@ -640,6 +644,19 @@ async function chromium_rows(page) {
   await page.click("#duomatch button");
   await ended(page, "duomatch", 0);
   await wcag("after duomatch");
+
+  // Programs that cannot be fetched: the status says so, and it is spoken.
+  const fresh = await page.browser().createBrowserContext();
+  const failing = await fresh.newPage();
+  await failing.setRequestInterception(true);
+  failing.on("request", (request) =>
+    request.url().endsWith(".wasm") ? request.abort() : request.continue());
+  await failing.goto(served.url);
+  const told = () =>
+    /^The programs could not be loaded/.test(document.getElementById("heard").textContent);
+  check(await failing.waitForFunction(told, wait).then(() => true, () => false),
+    "programs that cannot be fetched are spoken of");
+  await fresh.close();
 
   // Kept after one visit: installable, a new release's page at the next
   // visit online, and with the server gone, the page as it was last.

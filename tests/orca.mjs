@@ -70,7 +70,7 @@ async function walk(page) {
   await orca.keys("type roster.csv", "Return");
   const said = await ended("csvroster ended with status 0");
   for (const number of ["CS21001", "CS21002", "CS21003", "CS21004"])
-    check(said.split(`= ${number}, Name`).length === 2, `${number}'s line is spoken once\n${said}`);
+    check(said.split(`Reg. No. = ${number}, Name`).length === 2, `${number}'s line is spoken once\n${said}`);
   await orca.keys("m");
   await hears(/Terminal transcript/, "the transcript at M");
   await orca.since();
