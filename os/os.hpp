@@ -34,6 +34,12 @@ bool is_terminal(file f);
 bool input_seekable();
 void unread_input(std::size_t size);
 
+// Standard input at a terminal: takes what is left of the line being read,
+// through its line end, as one read of a terminal line would, so that no
+// shell runs it. Lines typed after it stay; nothing is waited for.
+// Elsewhere nothing is taken.
+void drop_rest_of_line();
+
 // Opens a roster, named in UTF-8, for reading; no_file where it cannot be.
 // One that is standard input's own file is standard input, read on from
 // where it stands: opened anew, a file would start over and a FIFO would

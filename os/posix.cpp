@@ -1,9 +1,11 @@
 // The operating system's part on POSIX systems: Linux, macOS, the BSDs, WASI.
 #include "os.hpp"
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +74,24 @@ bool os::input_seekable()
 void os::unread_input(std::size_t size)
 {
 	(void)lseek(STDIN_FILENO, -static_cast<off_t>(size), SEEK_CUR);
+}
+
+void os::drop_rest_of_line()
+{
+	if (isatty(STDIN_FILENO) == 0)
+		return;
+	// A read of a terminal hands over one line at most, or the part of it
+	// before an end of input typed inside it. Room for a whole line; a
+	// longer one comes in more reads.
+	std::array<char, 4096> rest{};
+	pollfd typed{STDIN_FILENO, POLLIN, 0};
+	std::ptrdiff_t n = 0;
+	do {
+		if (poll(&typed, 1, 0) != 1 || (typed.revents & POLLIN) == 0)
+			return;
+		n = read(standard_input(), rest.data(), rest.size());
+	} while (n == static_cast<std::ptrdiff_t>(rest.size()) &&
+	         rest.back() != '\n');
 }
 
 os::file os::open_roster(const char *name)

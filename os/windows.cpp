@@ -283,6 +283,31 @@ void os::unread_input(std::size_t size)
 	                       FILE_CURRENT);
 }
 
+void os::drop_rest_of_line()
+{
+	const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+	if (is_console(in)) {
+		// The console hands over a line a read, or as much of a long
+		// one as the read takes.
+		std::array<char, 3 * text::typed_units> rest{};
+		typed.next = typed.end;
+		while (typed.mid_line &&
+		       read_console(in, rest.data(), rest.size()) > 0)
+			typed.next = typed.end;
+		return;
+	}
+	if (!is_terminal(standard_input()))
+		return;
+	// Git Bash's terminal writes each line whole into its pipe once typed.
+	DWORD ready = 0;
+	DWORD n = 0;
+	char c = 0;
+	while (PeekNamedPipe(in, nullptr, 0, nullptr, &ready, nullptr) != 0 &&
+	       ready != 0 && ReadFile(in, &c, 1, &n, nullptr) != 0 && n == 1 &&
+	       c != '\n') {
+	}
+}
+
 namespace {
 
 // A file is known by its volume and its identifier there: files that have

@@ -108,11 +108,12 @@ void begin_message(std::string_view text)
 	os::exit(EXIT_SUCCESS);
 }
 
-// Standard input while the name is read from it. Nothing past the byte that
-// ends the word is taken: a roster piped in behind its name (/dev/stdin)
-// must find its lines still there. A pipe or a terminal is read a byte at a
-// time; a file is read a block at a time and what was read past that byte
-// is handed back by seeking.
+// Standard input while the name is read from it. From a pipe or a file,
+// nothing past the byte that ends the word is taken: a roster piped in
+// behind its name (/dev/stdin) must find its lines still there. A pipe or a
+// terminal is read a byte at a time; a file is read a block at a time and
+// what was read past that byte is handed back by seeking. At a terminal the
+// rest of the word's line is the program's, as what was typed for it.
 struct name_input {
 	bool seekable;
 	std::size_t next;
@@ -135,10 +136,13 @@ int next_byte(name_input &input)
 	return static_cast<unsigned char>(input.data[input.next++]);
 }
 
-void give_back(const name_input &input)
+// After the word, which the byte c ended.
+void end_word(const name_input &input, int c)
 {
 	if (input.next != input.end)
 		os::unread_input(input.end - input.next);
+	if (c != EOF && c != '\n')
+		os::drop_rest_of_line();
 }
 
 // A name too long for its field is refused whole, never opened cut down,
@@ -153,11 +157,12 @@ void give_back(const name_input &input)
 		os::put(message, {&byte, 1});
 	} while ((c = next_byte(input)) != EOF &&
 	         !byte_scan::is_space(static_cast<char>(c)));
+	end_word(input, c);
 	end_message(long_name);
 }
 
-// Reads one whitespace-separated word, as scanf("%s") would, leaving the rest
-// of the typed line unread. At a terminal the prompt shows first.
+// Reads one whitespace-separated word, as scanf("%s") would. At a terminal
+// the prompt shows first.
 void read_file_name(char (&name)[file_name_size], bool terminal)
 {
 	if (terminal)
@@ -177,7 +182,7 @@ void read_file_name(char (&name)[file_name_size], bool terminal)
 		name[n++] = static_cast<char>(c);
 	} while ((c = next_byte(input)) != EOF &&
 	         !byte_scan::is_space(static_cast<char>(c)));
-	give_back(input);
+	end_word(input, c);
 	name[n] = '\0';
 	// No file has a zero byte in its name; opening what comes before it
 	// would open another file than the one typed.

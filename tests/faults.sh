@@ -112,6 +112,36 @@ test_terminal() {
 	done
 }
 
+# At a terminal the rest of the line the name is typed on, after a name
+# refused as too long too, is the program's: no shell runs it, and the
+# line typed after it is left to the next reader.
+test_typed_line() {
+	! windows || skip "Windows' console: test_terminal"
+	script -qfec true /dev/null </dev/null >/dev/null 2>&1 ||
+		skip "no script of util-linux"
+	local long
+	long=$(printf 'n%.0s' {1..40})
+	printf 'R1,Ann,8.5\n' >roster
+	typed_then_next roster
+	{
+		printf '%s' "$PROMPT"
+		report R1 Ann 8.500000
+	} >out.want
+	same out.want out
+	typed_then_next "$long"
+	holds err 'Error opening file %s: name longer than 39 bytes\n' "$long"
+}
+
+# typed_then_next NAME: at a terminal, csvroster is typed NAME and more
+# words on one line, and the next reader gets the line after it.
+typed_then_next() {
+	printf '%s echo LEFT\nNEXT\n' "$1" >typed
+	script -qfec "$(command_line csvroster) >out 2>err;
+		IFS= read -r line; printf '%s\n' \"\$line\" >next" \
+		/dev/null <typed >/dev/null
+	holds next 'NEXT\n'
+}
+
 # shows [REG_NO NAME CGPA...]: within ten seconds the terminal shows
 # exactly the prompt and these reports, and nothing more.
 shows() {

@@ -65,6 +65,10 @@ test_typed_name() {
 		李小龍.csv\n            | @P@@R@ |                          | 0
 		ROWS
 	done
+	# From a pipe, nothing past the blank that ends the word is taken.
+	printf 'roster more words\nnext\n' |
+		{ program csvroster >/dev/null && cat >rest; }
+	holds rest 'more words\nnext\n'
 }
 
 # no name at the prompt: nothing is opened
