@@ -162,16 +162,18 @@ settles() {
 }
 
 # Git Bash's terminal gives a Windows program pipes named as its own: the
-# prompt comes before the name is typed.
+# prompt comes before the name is typed, and the rest of the name's line
+# is the program's, the line after it left.
 terminal_pipes() {
 	printf 'R1,Ann,8.5\n' >roster
-	status 0 through "$TOOLS/launch.exe" --pty roster \
-		"$(invoked "$BIN/csvroster.exe")" >listed
+	status 0 through "$TOOLS/launch.exe" --pty 'roster echo LEFT\u000aNEXT' \
+		"$(invoked "$BIN/csvroster.exe")" >listed 2>left
 	{
 		printf '%s' "$PROMPT"
 		report R1 Ann 8.500000
 	} >listed.want
 	same listed.want listed
+	holds left 'NEXT\n'
 }
 
 # A Windows console, wine's on a terminal of tmux's: the prompt shows
@@ -202,6 +204,16 @@ windows_console() {
 	keys Zoë.csv Enter
 	ends_with 0
 	on_screen "${listed[@]}" ''
+	# The rest of the line typed at the prompt, longer than a read of the
+	# console, goes with the program: the next program gets the next line.
+	console "$(run_words cmd /c "$(invoked "$BIN/csvroster.exe")" '&' \
+		"$(invoked "$BIN/csvroster.exe")")"
+	on_screen "${PROMPT% }"
+	keys "Zoë.csv $(printf 'x%.0s' {1..600})" Enter
+	in_history "${listed[2]}"
+	keys NEXT Enter
+	ends_with 1
+	in_history "${PROMPT}NEXT"
 	# A shell that hands its handles over owns the window, even where the
 	# console is the program's alone (Git Bash's pseudo console).
 	console "$(run_words "$TOOLS/launch.exe" --handed \
@@ -260,6 +272,19 @@ on_screen() {
 		sleep 0.1
 	done
 	same screen.want screen
+}
+
+# in_history LINE: within ten seconds the terminal has shown LINE, wrapped
+# or not.
+in_history() {
+	for ((i = 0; i < 100; i++)); do
+		tmux -S "tmux.$consoles" capture-pane -p -J -S - >screen
+		grep -q -F -x -e "$1" screen && return
+		sleep 0.1
+	done
+	echo "never shown: $1"
+	cat screen
+	return 1
 }
 
 # ends_with STATUS: within ten seconds the command ends with STATUS.

@@ -2,10 +2,12 @@
 //
 //   launch PROGRAM [ARG...]   with arguments in which \uHHHH stands for
 //                             that UTF-16 unit, a lone surrogate even;
-//   launch --pty NAME PROGRAM with standard input and output pipes named
-//                             as Git Bash's terminal names them: NAME and a
+//   launch --pty LINE PROGRAM with standard input and output pipes named
+//                             as Git Bash's terminal names them: LINE and a
 //                             line end are written only once the program
-//                             has written something, within ten seconds;
+//                             has written something, within ten seconds,
+//                             and what it left of them goes to standard
+//                             error;
 //   launch --handed PROGRAM   handed this console's handles, as a shell
 //                             hands them, with the console left to it.
 //
@@ -92,7 +94,7 @@ HANDLE pipe_end(const wchar_t *name, DWORD access)
 	                   nullptr);
 }
 
-int run_on_pty(const wchar_t *name, const wchar_t *program)
+int run_on_pty(const wchar_t *line, const wchar_t *program)
 {
 	const wchar_t *to =
 	        L"\\\\.\\pipe\\msys-1888ae32e00d56aa-pty0-to-master";
@@ -107,8 +109,7 @@ int run_on_pty(const wchar_t *name, const wchar_t *program)
 	PROCESS_INFORMATION process{};
 	if (!start_handed(program, its_input, its_output, process))
 		return 2;
-	// The program's ends are its own: the pipes end when it does.
-	CloseHandle(its_input);
+	// The output's end is the program's own: the pipe ends when it does.
 	CloseHandle(its_output);
 	DWORD ready = 0;
 	for (int i = 0; i < 200 && ready == 0; ++i) {
@@ -121,19 +122,25 @@ int run_on_pty(const wchar_t *name, const wchar_t *program)
 	if (ready == 0)
 		return 3;
 	std::string typed;
-	for (; *name != 0; ++name)
-		typed += static_cast<char>(*name);
+	for (const wchar_t c : unescaped(line))
+		typed += static_cast<char>(c);
 	typed += '\n';
 	DWORD n = 0;
 	WriteFile(input, typed.data(), static_cast<DWORD>(typed.size()), &n,
 	          nullptr);
-	CloseHandle(input);
 	char buffer[4096];
 	while (ReadFile(output, buffer, sizeof buffer, &n, nullptr) != 0 &&
 	       n != 0)
 		WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), buffer, n, &n,
 		          nullptr);
-	return status_of(process);
+	const int status = status_of(process);
+	// A terminal stays while its program runs.
+	CloseHandle(input);
+	while (ReadFile(its_input, buffer, sizeof buffer, &n, nullptr) != 0 &&
+	       n != 0)
+		WriteFile(GetStdHandle(STD_ERROR_HANDLE), buffer, n, &n,
+		          nullptr);
+	return status;
 }
 
 // A shell's way: the program is handed the handles, and the console is
