@@ -9,14 +9,55 @@
 
 PROGRAMS=(csvroster wordroster duomatch)
 
-# The pages as installed, version filled in, render without a warning.
+# The pages as installed, version and its date filled in, render without a
+# warning. The README names the place to report a problem as the notes do.
 test_manual_pages() {
+	grep -q -F "Report a problem on $REPORTS." "$SRC/README.md"
 	command -v groff >/dev/null || skip "no groff"
 	for prog in "${PROGRAMS[@]}"; do
 		page=$BIN/release/$prog.1
 		[ -z "$(groff -man -ww -z "$page" 2>&1)" ] ||
 			{ groff -man -ww -z "$page"; return 1; }
-		grep -q "^\.TH [A-Z]* 1 [0-9-]* \"roster $VERSION\" " "$page"
+		grep -q "^\.TH [A-Z]* 1 $RELEASE_DATE \"roster $VERSION\" " "$page"
+	done
+}
+
+# notes FILE: a download's note names the place to report a problem, and
+# leaves no setting unfilled.
+notes() {
+	grep -q -F "Report a problem on $REPORTS." "$1"
+	if grep -n '@[A-Z_]*@' "$1"; then return 1; fi
+}
+
+# Every example in the README and the manual pages shows what its reader
+# sees at a terminal: each "$ COMMAND" in them, run at one in a folder with
+# the samples and the programs, shows exactly the lines under it.
+test_examples() {
+	[ -z "${RUNNER:-}" ] && ! windows && ! wasi ||
+		skip "runs the programs by their names"
+	script -qfec true /dev/null </dev/null >/dev/null 2>&1 ||
+		skip "no script of util-linux"
+	mkdir -p try/examples
+	cp "$SRC"/examples/* try/examples/
+	ln -s "$BIN" try/build
+	local doc=0 example
+	for file in "$SRC/README.md" "$BIN"/release/*.1; do
+		doc=$((doc + 1))
+		# Each command and the lines shown under it, in files of their
+		# own; a manual page's escapes as man shows them.
+		awk -v doc="$doc" -v man="${file##*.}" '
+			/^(```|\.EX|\.EE)/ { shown = ""; next }
+			man == "1" { gsub(/\\\(aq/, "\047"); gsub(/\\\(dq/, "\"")
+				gsub(/\\-/, "-"); gsub(/\\e/, "\\") }
+			/^\$ / { shown = sprintf("example.%d.%02d", doc, ++n)
+				print substr($0, 3) >(shown ".command")
+				printf "" >(shown ".want"); next }
+			shown != "" { print >(shown ".want") }' "$file"
+	done
+	for example in example.*.command; do
+		script -qfc "cd try && PATH=$(printf %q "$BIN"):\$PATH &&
+			$(cat "$example")" /dev/null </dev/null | tr -d '\r' >shown
+		same "${example%.command}.want" shown
 	done
 }
 
@@ -32,7 +73,7 @@ test_staged_install() {
 		# The tarball's: the licence, the note and the samples at its top,
 		# where the note's first command lists one.
 		same "$SRC/LICENSE" "$stage/LICENSE"
-		same "$SRC/packaging/linux.txt" "$stage/README.txt"
+		notes "$stage/README.txt"
 		samples "$stage"
 		read -r _ name _ prog < <(grep -m 1 '^  echo ' "$stage/README.txt")
 		(cd "$stage" && echo "$name" | through "$prog") >first
@@ -138,7 +179,7 @@ test_windows_zip() {
 	same want contents
 	unzip -q "$top.zip"
 	same "$SRC/LICENSE" "$top/LICENSE.txt"
-	same "$SRC/packaging/windows.txt" "$top/README.txt"
+	notes "$top/README.txt"
 	for prog in "${PROGRAMS[@]}"; do
 		# As man shows it, without overstrikes.
 		grep -q "^$(echo "$prog" | tr a-z A-Z)(1) " "$top/$prog.txt"
@@ -190,8 +231,9 @@ package() {
 # Raspberry Pi.
 test_debian_package() {
 	package
-	dpkg-deb -f ./*.deb Architecture Depends >fields
+	dpkg-deb -f ./*.deb Architecture Depends Maintainer >fields
 	grep -x "Architecture: ${DEBIAN_ARCH:-$(dpkg --print-architecture)}" fields
+	grep -x -F "Maintainer: $MAINTAINER" fields
 	grep -x -E 'Depends: (.*, )?libc6 \(>= [0-9.]+\)(, .*)?' fields
 	if grep -E ':[a-z0-9]' fields; then return 1; fi
 	dpkg-deb -c ./*.deb >contents

@@ -1,0 +1,70 @@
+# roster_changes(FILE VERSION MAINTAINER FOLDER): a release's words and dates,
+# from FILE (CHANGES.md), whose entries, newest first, are each a heading
+# "## VERSION (YYYY-MM-DD)" and items "- ...", continued by lines indented
+# two blanks. The first must be VERSION's. Sets ROSTER_RELEASE_DATE to its
+# date, and writes into FOLDER the Debian changelog of every entry
+# (changelog) and VERSION's release notes (notes.md).
+function(roster_changes file version maintainer folder)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  file(READ ${file} text)
+  # A list is split at its semicolons: they wait outside it.
+  string(REPLACE ";" "<semicolon>" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(debian "")
+  set(notes "")
+  set(first "")
+  set(current "")
+  foreach(line IN LISTS lines)
+    string(REPLACE "<semicolon>" ";" line "${line}")
+    if(line MATCHES "^## ([0-9]+\\.[0-9]+\\.[0-9]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
+      if(current)
+        string(APPEND debian "${trailer}\n")
+      endif()
+      set(current ${CMAKE_MATCH_1})
+      debian_date(trailer ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4})
+      set(trailer "\n -- ${maintainer}  ${trailer}\n")
+      string(APPEND debian "roster (${current}) unstable; urgency=medium\n\n")
+      if(NOT first)
+        set(first ${current})
+        set(date ${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4})
+      endif()
+    elseif(line MATCHES "^- (.+)$" AND current)
+      string(APPEND debian "  * ${CMAKE_MATCH_1}\n")
+    elseif(line MATCHES "^  (.+)$" AND current)
+      string(APPEND debian "    ${CMAKE_MATCH_1}\n")
+    elseif(NOT line STREQUAL "" AND NOT line MATCHES "^# ")
+      message(FATAL_ERROR "${file}: a line that is no heading or item: ${line}")
+    endif()
+    if(current STREQUAL version AND first STREQUAL version AND
+       NOT line MATCHES "^## ")
+      string(APPEND notes "${line}\n")
+    endif()
+  endforeach()
+  if(NOT first STREQUAL version)
+    message(FATAL_ERROR "${file}: its newest entry is for '${first}', not "
+                        "for ${version}: write ${version}'s entry first")
+  endif()
+  string(APPEND debian "${trailer}")
+  string(STRIP "${notes}" notes)
+  file(WRITE ${folder}/changelog "${debian}")
+  file(WRITE ${folder}/notes.md "${notes}\n")
+  set(ROSTER_RELEASE_DATE ${date} PARENT_SCOPE)
+endfunction()
+
+# debian_date(VAR YEAR MONTH DAY): the date as a Debian changelog writes it,
+# at noon UTC: "Tue, 08 Dec 2026 12:00:00 +0000".
+function(debian_date var year month day)
+  set(days Sun Mon Tue Wed Thu Fri Sat)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+  math(EXPR m "${month} - 1") # "08" is 8, not octal
+  list(GET offsets ${m} offset)
+  list(GET months ${m} name)
+  set(y ${year})
+  if(m LESS 2)
+    math(EXPR y "${y} - 1")
+  endif()
+  math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
+  list(GET days ${weekday} weekday)
+  set(${var} "${weekday}, ${day} ${name} ${year} 12:00:00 +0000" PARENT_SCOPE)
+endfunction()
