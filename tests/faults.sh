@@ -21,11 +21,11 @@ test_odd_bytes() {
 	printf 'R1,Al\000ice,8.5\nR\351,N\377\200,7.5\n\000R2,B,1\nR3,C,2.5\r\n' >csv.in
 	expect csv R1 Al 0.000000 $'R\351' $'N\377\200' 7.500000 '' '' 0.000000 \
 		R3 C 2.500000
-	lists csvroster "$PWD/csv"
+	lists csvroster "$PWD/csv.in" csv.out
 	printf 'R1 Al\000ice 8.5\nR\351 N\377\240X 7.5\n\000R2 B 1\nR3 C\001D 2.5\r\n' >txt.in
 	expect txt R1 Al 0.000000 $'R\351' $'N\377\240X' 7.500000 \
 		$'R\351' $'N\377\240X' 7.500000 R3 $'C\001D' 2.500000
-	lists wordroster "$PWD/txt"
+	lists wordroster "$PWD/txt.in" txt.out
 }
 
 # No file name holds a zero byte: the one typed is refused, not the file
@@ -47,10 +47,10 @@ test_long_line() {
 	fields+=(R9 Z 1.000000)
 	{ printf 'a%.0s' {1..100000}; printf '\nR9,Z,1\n'; } >csv.in
 	expect csv "${fields[@]}"
-	lists csvroster "$PWD/csv"
+	lists csvroster "$PWD/csv.in" csv.out
 	tr , ' ' <csv.in >txt.in
 	cp csv.out txt.out
-	lists wordroster "$PWD/txt"
+	lists wordroster "$PWD/txt.in" txt.out
 }
 
 # A FIFO is read front to back like any stream.
@@ -58,7 +58,7 @@ test_fifo() {
 	mkfifo pipe.in
 	printf 'R1,Ann,8.5\nR2,Bo,7\n' >pipe.in &
 	expect pipe R1 Ann 8.500000 R2 Bo 7.000000
-	lists csvroster "$PWD/pipe"
+	lists csvroster "$PWD/pipe.in" pipe.out
 	wait
 }
 
@@ -117,6 +117,9 @@ test_terminal() {
 # line typed after it is left to the next reader.
 test_typed_line() {
 	! windows || skip "Windows' console: test_terminal"
+	# There the program sees no line ready at a terminal; in a page each
+	# run has input of its own, which ends with it.
+	! wasi || skip "Node's WASI polls no terminal"
 	script -qfec true /dev/null </dev/null >/dev/null 2>&1 ||
 		skip "no script of util-linux"
 	local long
