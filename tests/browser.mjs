@@ -1,4 +1,4 @@
-// node browser.mjs SITE PAGE SOURCE MODULES: the page as a student uses it, in
+// node browser.mjs SITE PAGE SOURCE MODULES PARTIAL: the page as a student uses it, in
 // Chromium, Firefox and WebKit, served as the site SITE from 127.0.0.1 and
 // opened from disk as the one file PAGE. Chromium and Firefox are driven by
 // puppeteer-core, WebKit, Safari's engine, by selenium-webdriver through
@@ -6,12 +6,14 @@
 // folder MODULES). SOURCE is the source tree, whose rows it walks: every
 // golden roster through its lister, added, named at the prompt, listed and
 // saved, to its golden bytes; duomatch on the rows that a page can get
-// wrong; the names rosters are listed under, Remove, Stop and Ctrl+C,
-// Ctrl+D, names the listers find or not, Tab and the terminal's size. Each
-// time, the prompt shows before anything is typed, and the status after the
-// end. In Chromium, too: a name typed as Android's keyboard and an IME send
-// it and pasted, what a screen reader gets, axe-core's WCAG checks, and the
-// site installable and kept offline. Exits 77 where there is no browser.
+// wrong; the samples, the names rosters are listed under, Remove, Stop and
+// Ctrl+C, Ctrl+D, names the listers find or not, Tab and the terminal's
+// size. Each time, the prompt shows before anything is typed, and the
+// status after the end; the browser asks for nothing the site lacks. In
+// Chromium, too: a name typed as Android's keyboard and an IME send it and
+// pasted, what a screen reader gets, axe-core's WCAG checks, a run stopped
+// mid-character (the module PARTIAL), and the site installable and kept
+// offline. Exits 77 where there is no browser.
 import { spawn } from "node:child_process";
 import { existsSync, readdirSync } from "node:fs";
 import { copyFile, mkdtemp, readdir, readFile, rm } from "node:fs/promises";
@@ -24,7 +26,7 @@ import { argv, exit } from "node:process";
 import { pathToFileURL } from "node:url";
 import { chromium } from "./chromium.mjs";
 
-const [site, single, source, modules] = argv.slice(2);
+const [site, single, source, modules, partial] = argv.slice(2);
 const require = createRequire(join(resolve(modules), "x.js"));
 const puppeteer = require("puppeteer-core");
 const { Builder, By, Key } = require("selenium-webdriver");
@@ -188,7 +190,7 @@ const version = /<title>roster (\S+):/.exec(
   await readFile(join(site, "index.html"), "utf8"),
 )[1];
 async function serve() {
-  const served = { release: null };
+  const served = { release: null, missing: [] };
   served.server = createServer(async (request, response) => {
     const name =
       new URL(request.url, "http://x").pathname.slice(1) || "index.html";
@@ -201,6 +203,7 @@ async function serve() {
       });
       response.end(body);
     } catch {
+      served.missing.push(name);
       response.writeHead(404).end();
     }
   });
@@ -254,7 +257,11 @@ try {
       const { page, close } = await open();
       try {
         await walk(page, url, last);
-        if (how === "over HTTP") await also?.(page);
+        if (how === "over HTTP") {
+          check(served.missing.length === 0, "the site has all the page asks for",
+            served.missing.join(", "));
+          await also?.(page);
+        }
       } finally {
         await close();
       }
@@ -276,6 +283,8 @@ exit(failures.length === 0 ? 0 : 1);
 async function walk(page, url, last) {
   await page.setViewport({ width: 1000, height: 900 });
   page.on("pageerror", (error) => check(false, `page error: ${error.message}`));
+  page.on("console", (message) =>
+    check(message.type() !== "error", `console error: ${message.text()}`));
   await page.goto(url);
   await page.waitForSelector("#csvroster:not([disabled])", wait);
   const none_shown = () =>
@@ -286,6 +295,14 @@ async function walk(page, url, last) {
     [".xterm", ".xterm-screen"].map((s) => document.querySelector(s).clientWidth),
   );
   check(used <= box && box - used < 40, "the terminal is fitted", `${used} of ${box}`);
+
+  // The samples, one press away, list as the programs list them anywhere.
+  await page.click("#samples");
+  for (const [program, sample] of [["csvroster", "roster.csv"], ["wordroster", "roster.txt"]]) {
+    await list(page, program, sample);
+    const out = await readFile(join(source, `tests/golden/samples/${program}.out`));
+    await saved(page, program, out, `the sample ${sample}`);
+  }
 
   for (const program of ["csvroster", "wordroster"]) {
     const rows = golden.filter((row) => row.program === program);
@@ -320,6 +337,10 @@ async function walk(page, url, last) {
     await shows(page, `${prompt}${typed}${message}`);
     await saved(page, "csvroster", Buffer.from(prompt), typed);
   }
+  // A name that no roster added has is explained, beside the program's
+  // message.
+  check((await note(page)).startsWith(`No roster named ${long} has been added`),
+    "the page says the name is of no roster added", await note(page));
 
   // Rosters added while the lister waits are found, each under its name;
   // Backspace in the field takes back the last character, of two UTF-16
@@ -328,7 +349,9 @@ async function walk(page, url, last) {
   const rosters = Object.values(named);
   await add(page, rosters.map((r) => r.path), rosters.map((r) => r.listed));
   check(!(await none_shown()), "the page says no roster is added beside one");
+  // Enter on the empty field leaves the lister waiting, as at a terminal.
   await page.focus("#line");
+  await page.keyboard.press("Enter");
   await page.keyboard.type(`Zoë.csv${last}`);
   await page.keyboard.press("Backspace");
   await page.keyboard.press("Enter");
@@ -486,6 +509,10 @@ function status(page) {
   return page.$eval("#status", (element) => element.textContent);
 }
 
+function note(page) {
+  return page.$eval("#note", (element) => (element.hidden ? "" : element.textContent));
+}
+
 async function ended(page, program, code) {
   const want =
     code === 130
@@ -498,6 +525,7 @@ async function ended(page, program, code) {
     )
     .catch(() => {});
   check((await status(page)) === `${want}.`, want, await status(page));
+  if (code === 0) check((await note(page)) === "", "no note after a listing");
   await page
     .waitForFunction(
       (want) => document.querySelector(".xterm-rows").textContent.includes(want),
@@ -657,6 +685,28 @@ async function chromium_rows(page) {
   check(await failing.waitForFunction(told, wait).then(() => true, () => false),
     "programs that cannot be fetched are spoken of");
   await fresh.close();
+
+  // A run stopped in the middle of a character leaves nothing of it to the
+  // next run's transcript: a program that writes the start of one and
+  // waits stands in for duomatch.
+  const stand_in = await page.browser().createBrowserContext();
+  const stopped = await stand_in.newPage();
+  await stopped.setRequestInterception(true);
+  const partial_module = await readFile(partial);
+  stopped.on("request", (request) =>
+    request.url().endsWith("duomatch.wasm")
+      ? request.respond({ contentType: "application/wasm", body: partial_module })
+      : request.continue());
+  await stopped.goto(served.url);
+  await stopped.waitForSelector("#duomatch button:not([disabled])", wait);
+  await stopped.click("#duomatch button");
+  await stopped.waitForFunction(() => /running/.test(document.getElementById("status").textContent), wait);
+  await stopped.click("#stop");
+  await ended(stopped, "duomatch", 130);
+  await lister(stopped, "csvroster");
+  const transcript = await stopped.$eval("#transcript", (box) => box.textContent);
+  check(transcript === `$ csvroster\n${prompt}`, "the next run's transcript", transcript);
+  await stand_in.close();
 
   // Kept after one visit: installable, a new release's page at the next
   // visit online, and with the server gone, the page as it was last.

@@ -1,12 +1,13 @@
-// node orca.mjs PAGE SOURCE MODULES: the one-file page PAGE as a blind
+// node orca.mjs PAGE MODULES: the one-file page PAGE as a blind
 // student hears it, through Orca, in Chromium and Firefox (puppeteer-core,
-// in the node_modules folder MODULES): a roster added, the sample listed,
-// its report lines and the run's end each spoken once, the page's own
+// in the node_modules folder MODULES): the samples added, one listed, its
+// report lines and the run's end each spoken once, the page's own
 // headings and landmarks at hand at once after a run, the transcript read
-// line by line, a long listing spoken as a count and shown as one block of
-// text, the end of Ctrl+C and End input spoken once, each run's field
-// empty, and a roster removed.
-// SOURCE is the source tree. Exits 77 where Orca or a browser is missing.
+// line by line, a roster added, a long listing spoken as a count and shown
+// as one block of text, the end of Ctrl+C spoken once, and of End input
+// with the page's word on a name of no roster, each run's field empty, and
+// a roster removed.
+// Exits 77 where Orca or a browser is missing.
 import { existsSync } from "node:fs";
 import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import { createRequire } from "node:module";
@@ -16,7 +17,7 @@ import { argv, exit } from "node:process";
 import { pathToFileURL } from "node:url";
 import { orca_browsers, orca_session } from "./orca_session.mjs";
 
-const [single, source, modules] = argv.slice(2);
+const [single, modules] = argv.slice(2);
 const puppeteer = createRequire(join(resolve(modules), "x.js"))("puppeteer-core");
 const browsers = orca_browsers.filter(([, { executablePath }]) => existsSync(executablePath));
 const orca = browsers.length === 0 ? null : await orca_session();
@@ -65,7 +66,10 @@ exit(failures.length === 0 ? 0 : 1);
 async function walk(page) {
   await page.waitForSelector("#csvroster:not([disabled])");
   await hears(/Page has/, "the page is loaded");
-  await add(page, join(source, "examples/roster.csv"));
+  await orca.since();
+  await page.focus("#samples");
+  await orca.keys("Return");
+  await hears(/Added 2 rosters: roster\.csv, roster\.txt/, "the samples are added");
   await lister(page);
   await orca.keys("type roster.csv", "Return");
   const said = await ended("csvroster ended with status 0");
@@ -100,8 +104,8 @@ async function walk(page) {
   await orca.keys("Control_L+c");
   await ended("csvroster was stopped \\(status 130\\)");
   await lister(page);
-  await orca.keys("Control_L+d");
-  await ended("csvroster ended with status 1");
+  await orca.keys("type nope", "Control_L+d", "Control_L+d");
+  await ended("csvroster ended with status 1\\. No roster named nope has been added");
 
   await page.click('button[aria-label="Remove roster.csv"]');
   await hears(/Add rosters/, "where the focus goes");

@@ -1,22 +1,23 @@
-// node build.mjs VERSION PROGRAMS MODULES ZIG_LIB SITE SINGLE: the page, from
-// the programs' modules in the folder PROGRAMS and the npm packages in
-// MODULES (a node_modules folder). Writes the site into the folder SITE
+// node build.mjs VERSION PROGRAMS MODULES ZIG_LIB SITE SINGLE SAMPLE...: the
+// page, from the programs' modules in the folder PROGRAMS and the npm
+// packages in MODULES (a node_modules folder). Writes the site into the folder SITE
 // (index.html, roster.js, roster.css and the modules beside them, with a
 // web app manifest, its icons and a service worker that keeps them
 // offline) and the same page as the one file SINGLE, which holds
-// everything, the modules in base64. ZIG_LIB is zig's lib folder, where the licences of the C library
-// and runtime built into the modules lie. Both come out the same bytes
-// from any folder.
+// everything, the modules in base64. Both pages hold the sample rosters,
+// the files SAMPLE, and an icon. ZIG_LIB is zig's lib folder, where the licences of the
+// C library and runtime built into the modules lie. Both come out the same
+// bytes from any folder.
 import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { createRequire } from "node:module";
-import { dirname, join } from "node:path";
+import { basename, dirname, join } from "node:path";
 import { argv } from "node:process";
 import { fileURLToPath } from "node:url";
 import { deflateSync } from "node:zlib";
 
-const [version, programs, modules, zig_lib, site, single] = argv.slice(2);
+const [version, programs, modules, zig_lib, site, single, ...samples] =
+  argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
-const names = ["csvroster", "wordroster", "duomatch"];
 const { build } = createRequire(join(modules, "esbuild", "package.json"))(
   "esbuild",
 );
@@ -57,8 +58,12 @@ const own_modules = {
   name: "own modules",
   setup(build) {
     const page = join(dirname(modules), "roster.js");
-    build.onResolve({ filter: /^\.\/[\w-]+\.js$/ }, ({ path, importer }) =>
-      importer === page ? { path: path.slice(2), namespace: "web" } : null,
+    build.onResolve(
+      { filter: /^\.\/[\w-]+\.js$/ },
+      ({ path, importer, namespace }) =>
+        importer === page || namespace === "web"
+          ? { path: path.slice(2), namespace: "web" }
+          : null,
     );
     build.onLoad({ filter: /.*/, namespace: "web" }, async ({ path }) => ({
       contents: await text(join(here, path)),
@@ -88,9 +93,23 @@ const style =
 let licence_html = "";
 for (const [what, file] of licences)
   licence_html += `<h3>${escaped(what)}</h3>\n<pre>${escaped(await text(file))}</pre>\n`;
-const template = (await text(join(here, "index.html")))
+const markup = await text(join(here, "index.html"));
+// The programs are those the page has a button for.
+const names = [...markup.matchAll(/data-program="([\w-]+)"/g)].map(
+  (match) => match[1],
+);
+let embedded_samples = "";
+for (const sample of samples)
+  embedded_samples += `<script type="application/octet-stream" data-sample="${basename(sample)}">${(await readFile(sample)).toString("base64")}</script>\n`;
+const template = markup
   .replaceAll("@VERSION@", version)
-  .replace("<!-- licences -->", () => licence_html);
+  .replace("<!-- licences -->", () => licence_html)
+  .replace(
+    "<!-- style -->",
+    () =>
+      `<link rel="icon" href="data:image/png;base64,${icon(32).toString("base64")}">\n<!-- style -->`,
+  )
+  .replace("<!-- script -->", () => `${embedded_samples}<!-- script -->`);
 
 // The icon, drawn here so that it needs no image tool: a roster's three
 // lines on a square of the theme's colour, as PNG.
@@ -145,7 +164,9 @@ for (const name of names)
 for (const file of ["sw.js", "manifest.webmanifest"])
   await writeFile(
     join(site, file),
-    (await text(join(here, file))).replaceAll("@VERSION@", version),
+    (await text(join(here, file)))
+      .replaceAll("@VERSION@", version)
+      .replaceAll("@PROGRAMS@", names.join(" ")),
   );
 for (const size of [192, 512])
   await writeFile(join(site, `icon-${size}.png`), icon(size));

@@ -1,88 +1,65 @@
 // The page: rosters held in its memory alone, the programs run on them at
-// a terminal of xterm.js's, what is typed in a text field of the browser's
-// own, and a transcript of the session for assistive technology.
+// the terminal (terminal.js), what is typed in a text field of the
+// browser's own, and what a screen reader is told (transcript.js).
 //
 // The field, not the terminal, takes what is typed: the browser handles
 // composition, suggestions, paste and Backspace as on any page, and Enter
 // hands the line on and echoes it at the terminal, as a terminal would.
 // The page never writes a program's text of its own.
 import { File } from "@bjorn3/browser_wasi_shim";
-import { FitAddon } from "@xterm/addon-fit";
-import { Terminal } from "@xterm/xterm";
-import { run_program, stopped } from "./runner.js";
+import { finds, run_program } from "./runner.js";
 import {
-  clear_transcript,
-  kept_lines,
-  line_open,
-  say,
-  show_transcript,
-  transcribe,
-} from "./transcript.js";
+  clear_screen,
+  has_selection,
+  on_click,
+  on_control_key,
+  program_streams,
+  show,
+  styles,
+} from "./terminal.js";
+import { line_open, say, show_transcript } from "./transcript.js";
 
-const programs = ["csvroster", "wordroster", "duomatch"];
 const name_limit = 39; // bytes of a name the listers open
-const drawing_bytes = 1 << 17; // handed to xterm.js at a time
-const slice_bytes = 1 << 13; // what xterm.js draws before the page's events
-const behind_bytes = 1 << 23; // output waiting before a program waits too
+const stopped_status = 130; // what a shell says of a program that was stopped
+const whitespace = /[ \t\n\v\f\r]/u; // what ends a name typed at the prompt
 const encoder = new TextEncoder();
-const decoder = new TextDecoder(); // standard output and error, as text
 
 const page = {
-  terminal: document.getElementById("terminal"),
   status: document.getElementById("status"),
+  note: document.getElementById("note"),
   save: document.getElementById("save"),
   add: document.getElementById("add"),
+  samples: document.getElementById("samples"),
   files: document.getElementById("files"),
   rosters: document.getElementById("rosters"),
   none: document.getElementById("no-rosters"),
-  first: document.getElementById("first"),
-  second: document.getElementById("second"),
   input: document.getElementById("input"),
   line: document.getElementById("line"),
   end: document.getElementById("end"),
   stop: document.getElementById("stop"),
 };
 
-const term = new Terminal({
-  convertEol: true, // a line end starts a line, as a Unix terminal's output does
-  cursorBlink: true,
-  disableStdin: true, // the field takes what is typed
-  fontFamily: "ui-monospace, Menlo, Consolas, 'DejaVu Sans Mono', monospace",
-  fontSize: 15,
-  scrollback: kept_lines,
-});
-const fit = new FitAddon();
-term.loadAddon(fit);
-term.open(page.terminal);
-term.textarea.tabIndex = -1; // Tab goes by: the field is the way in
-fit.fit();
-new ResizeObserver(() => fit.fit()).observe(page.terminal);
-// Tab moves on through the page, and Ctrl+C copies what is selected, as in
-// a terminal's window; the keys of End input and Stop work at the terminal
-// as in the field.
-term.attachCustomKeyEventHandler(
-  (event) =>
-    event.key !== "Tab" && (event.type !== "keydown" || !control_key(event)),
-);
-// A click that selects nothing is a way to the field.
-page.terminal.addEventListener("click", () => {
-  if (!term.hasSelection() && run !== null) page.line.focus();
-});
-
-// Each program, compiled once: embedded in the page when it is one file,
-// beside it otherwise.
+// Each program has its button, which names it: the programs are those.
+// Each is compiled once: embedded in the page when it is one file, beside
+// it otherwise.
+const buttons = [...document.querySelectorAll("[data-program]")];
 const modules = Object.fromEntries(
-  programs.map((name) => [name, compile(name)]),
+  buttons.map(({ dataset: { program } }) => [program, compile(program)]),
 );
 
 async function compile(name) {
   const embedded = document.getElementById(`${name}.wasm`);
   if (embedded === null)
     return WebAssembly.compileStreaming(fetch(`${name}.wasm`));
-  const text = atob(embedded.textContent.trim());
+  return WebAssembly.compile(embedded_bytes(embedded));
+}
+
+// What the build put in a script element, in base64.
+function embedded_bytes(element) {
+  const text = atob(element.textContent.trim());
   const bytes = new Uint8Array(text.length);
   for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-  return WebAssembly.compile(bytes);
+  return bytes;
 }
 
 // The rosters, by the name to type at the prompt, as the programs find
@@ -104,13 +81,13 @@ function typed_name(file_name) {
   return stem + extension;
 }
 
-// Adds files as rosters, and says under which names.
-async function add_rosters(files) {
+// Adds rosters, each { name, bytes }, and says under which names.
+function add_rosters(added) {
   const names = [];
-  for (const file of files) {
-    const name = typed_name(file.name);
-    rosters.set(name, new File(await file.arrayBuffer(), { readonly: true }));
-    added_as.set(name, file.name);
+  for (const { name: file_name, bytes } of added) {
+    const name = typed_name(file_name);
+    rosters.set(name, new File(bytes, { readonly: true }));
+    added_as.set(name, file_name);
     names.push(name);
   }
   show_rosters();
@@ -118,6 +95,13 @@ async function add_rosters(files) {
     say(`Added ${names[0]}; type ${names[0]} at the prompt.`);
   else if (names.length !== 0)
     say(`Added ${names.length} rosters: ${names.join(", ")}.`);
+}
+
+async function add_files(files) {
+  const added = [];
+  for (const file of files)
+    added.push({ name: file.name, bytes: await file.arrayBuffer() });
+  add_rosters(added);
 }
 
 function show_rosters() {
@@ -154,8 +138,17 @@ function show_rosters() {
 // speak the picker's label twice, then "No file chosen".
 page.add.addEventListener("click", () => page.files.click());
 page.files.addEventListener("change", async () => {
-  await add_rosters(page.files.files);
+  await add_files(page.files.files);
   page.files.value = "";
+});
+// The sample rosters, which the build embeds in the page.
+page.samples.addEventListener("click", () => {
+  add_rosters(
+    [...document.querySelectorAll("script[data-sample]")].map((sample) => ({
+      name: sample.dataset.sample,
+      bytes: embedded_bytes(sample),
+    })),
+  );
 });
 document.addEventListener("dragover", (event) => {
   event.preventDefault();
@@ -167,129 +160,8 @@ document.addEventListener("dragleave", (event) => {
 document.addEventListener("drop", (event) => {
   event.preventDefault();
   document.body.classList.remove("dropping");
-  add_rosters(event.dataTransfer.files);
+  add_files(event.dataTransfer.files);
 });
-
-// What is shown at the terminal waits here, in order, to be drawn: a
-// program waits while too much does. Lines that would scroll out of the
-// terminal's memory before they could be drawn are passed over, as a
-// terminal's jump scroll does, where nothing in them changes its state.
-const screen = {
-  waiting: [], // { data, plain, line_ends }
-  waiting_bytes: 0,
-  drawing: 0, // bytes xterm.js has yet to draw
-  clear: 0, // counts the terminal's resets
-};
-const changes_state = /[\0-\x08\v-\x1f\x7f-\x9f]/u;
-
-function draw() {
-  const { waiting } = screen;
-  // A batch at a time, once the last is drawn: what comes meanwhile may be
-  // passed over.
-  let room = screen.drawing === 0 ? drawing_bytes : 0;
-  while (waiting.length !== 0 && room > 0) {
-    const { data, plain } = waiting.shift();
-    screen.waiting_bytes -= data.length;
-    let after = 0; // line ends that scroll it out
-    for (let i = 0; i < waiting.length && waiting[i].plain; i++)
-      after += waiting[i].line_ends;
-    if (plain && after > kept_lines + term.rows) continue;
-    const clear = screen.clear;
-    room -= data.length;
-    screen.drawing += data.length;
-    for (let at = 0; at < data.length; at += slice_bytes)
-      term.write(data.slice(at, at + slice_bytes));
-    // An empty write's callback comes once all before it is drawn.
-    term.write("", () => {
-      if (clear !== screen.clear) return; // another run's
-      screen.drawing -= data.length;
-      draw();
-    });
-  }
-  if (!behind()) run?.streams.caught_up();
-}
-
-function behind() {
-  return screen.waiting_bytes + screen.drawing > behind_bytes;
-}
-
-function clear_screen() {
-  term.reset();
-  Object.assign(screen, { waiting: [], waiting_bytes: 0, drawing: 0 });
-  screen.clear++;
-  clear_transcript();
-}
-
-// Shows text, or a program's bytes, at the terminal and in the transcript.
-function display(data, style = "") {
-  const program = typeof data !== "string";
-  const text = program ? decoder.decode(data, { stream: true }) : data;
-  transcribe(text, program);
-  const line_ends = text.split("\n").length - 1;
-  screen.waiting.push({
-    data: style === "" ? data : `\x1b[${style}m${data}\x1b[22m`,
-    plain: style === "" && !changes_state.test(text),
-    line_ends,
-  });
-  screen.waiting_bytes += data.length;
-  draw();
-}
-
-// Standard input and output of the program at the terminal: lines handed
-// on from the field, and output shown and kept.
-function terminal_streams(kept) {
-  return {
-    lines: [], // handed on, as bytes, not yet read
-    ended: false, // End input on an empty line, not yet read
-    waiting: null, // resolves the program's wait
-    for_input: false,
-    stopping: false,
-    typed() {
-      return this.lines.length !== 0 || this.ended;
-    },
-    read(size) {
-      if (this.lines.length === 0) {
-        this.ended = false;
-        return new Uint8Array();
-      }
-      const data = this.lines[0].subarray(0, size);
-      this.lines[0] = this.lines[0].subarray(data.length);
-      if (this.lines[0].length === 0) this.lines.shift();
-      return data;
-    },
-    write(fd, data) {
-      if (fd === 1) kept.push(data);
-      display(data);
-    },
-    behind,
-    wait(for_input) {
-      this.for_input = for_input;
-      if (for_input) show_transcript();
-      return new Promise((resolve) => {
-        this.waiting = resolve;
-        if (this.stopping) this.wake(false);
-        else if (!for_input && !behind()) setTimeout(() => this.wake(true));
-      });
-    },
-    caught_up() {
-      if (!this.for_input) this.wake(true);
-    },
-    hand_on(bytes) {
-      if (bytes.length !== 0) this.lines.push(bytes);
-      else this.ended = true;
-      this.wake(true);
-    },
-    stop() {
-      this.stopping = true;
-      this.wake(false);
-    },
-    wake(go_on) {
-      const resume = this.waiting;
-      this.waiting = null;
-      resume?.(go_on);
-    },
-  };
-}
 
 // The keys of End input (Ctrl+D) and Stop (Ctrl+C, where nothing is
 // selected to copy): true where the key was one of them.
@@ -297,7 +169,7 @@ function control_key(event) {
   const ctrl = event.ctrlKey && !event.altKey && !event.metaKey;
   if (!ctrl || run === null) return false;
   const selected =
-    term.hasSelection() ||
+    has_selection() ||
     page.line.selectionStart !== page.line.selectionEnd ||
     String(window.getSelection()) !== "";
   if (event.key === "d") end_input();
@@ -307,6 +179,10 @@ function control_key(event) {
   return true;
 }
 
+on_control_key(control_key);
+on_click(() => {
+  if (run !== null) page.line.focus();
+});
 page.line.addEventListener("keydown", (event) => control_key(event));
 page.input.addEventListener("submit", (event) => {
   event.preventDefault();
@@ -324,18 +200,19 @@ function end_input() {
 function hand_on(text) {
   if (run === null) return;
   page.line.value = "";
-  display(text);
-  run.streams.hand_on(encoder.encode(text));
+  run.typed += text;
+  show(text);
+  run.program.hand_on(encoder.encode(text));
 }
 
 function stop() {
   if (run === null) return;
-  run.streams.stop();
+  run.program.stop();
   page.line.value = "";
-  display("^C\n");
+  show("^C\n");
 }
 
-let run = null; // the program running: { streams, done }
+let run = null; // the program running: { name, program, typed, done }
 let output = { name: "", chunks: [] }; // the last run's standard output
 
 // Starts a program at the terminal, as a shell would, ending the one that
@@ -343,31 +220,27 @@ let output = { name: "", chunks: [] }; // the last run's standard output
 async function start(name, args, typing) {
   if (run !== null) {
     const previous = run;
-    previous.streams.stop();
+    previous.program.stop();
     await previous.done;
     if (run !== null) return; // another start came first
   }
-  page.terminal.scrollIntoView({ block: "nearest" });
   clear_screen();
-  display(`$ ${[name, ...args.map(quoted)].join(" ")}\n`, "2");
+  show(`$ ${[name, ...args.map(quoted)].join(" ")}\n`, styles.dim);
   page.save.disabled = true;
+  page.note.hidden = true;
   take_input(true);
   // In the tap itself: Safari opens a touch keyboard for no later focus.
   if (typing) page.line.focus();
   page.status.textContent = `${name} is running.`;
-  const kept = [];
-  const streams = terminal_streams(kept);
-  const done = modules[name]
-    .then((module) => run_program(module, [name, ...args], rosters, streams))
-    .catch((error) => {
-      display(`\n${error}\n`);
-      return null;
-    })
-    .then((status) => {
-      end(name, status, kept); // what remains of it waits for no one
+  const stdout_chunks = [];
+  const program = program_streams(stdout_chunks);
+  run = { name, program, typed: "", done: null };
+  const started = run;
+  run.done = run_program(modules[name], [name, ...args], rosters, program.streams)
+    .then((outcome) => {
+      end(started, outcome, stdout_chunks); // what remains of it waits for no one
     });
-  run = { streams, done };
-  await done;
+  await run.done;
 }
 
 // Shows a run's end, at once for the eye, and a new run may start. For a
@@ -375,16 +248,19 @@ async function start(name, args, typing) {
 // while it has the focus, then the focus moving on, then the transcript
 // and what is spoken. It would otherwise follow the field's caret back
 // into it, or drop what waited to be spoken.
-async function end(name, status, kept) {
-  output = { name, chunks: kept };
-  const ended =
-    status === null
-      ? `${name} failed`
-      : status === stopped
-        ? `${name} was stopped (status ${status})`
-        : `${name} ended with status ${status}`;
+async function end({ name, typed }, outcome, stdout_chunks) {
+  output = { name, chunks: stdout_chunks };
+  if (outcome.kind === "failed") show(`\n${outcome.error}\n`);
+  const ended = {
+    exited: () => `${name} ended with status ${outcome.status}`,
+    stopped: () => `${name} was stopped (status ${stopped_status})`,
+    failed: () => `${name} failed`,
+  }[outcome.kind]();
   page.status.textContent = `${ended}.`;
-  display(`${line_open() ? "\n" : ""}[${ended}]\n`, "2");
+  const unknown = unknown_name(typed, outcome);
+  page.note.textContent = unknown;
+  page.note.hidden = unknown === "";
+  show(`${line_open() ? "\n" : ""}[${ended}]\n`, styles.dim);
   page.save.disabled = false;
   const focused = page.input.contains(document.activeElement);
   take_input(false);
@@ -395,7 +271,21 @@ async function end(name, status, kept) {
   await told();
   if (run !== null) return;
   show_transcript();
-  say(`${ended}.`);
+  say(`${ended}.${unknown === "" ? "" : ` ${unknown}`}`);
+}
+
+// Where a lister could not open the name typed because no roster of that
+// name was added, the page says so, and how to add one.
+function unknown_name(typed, outcome) {
+  const [name] = typed.replace(/^[ \t\n\v\f\r]+/u, "").split(whitespace);
+  if (outcome.kind !== "exited" || outcome.status !== 1 || name === "")
+    return "";
+  if (finds(rosters, name)) return "";
+  return (
+    `No roster named ${name} has been added to this page: add one with ` +
+    "Add rosters…, or the samples, roster.csv and roster.txt, with Add " +
+    "the samples."
+  );
 }
 
 // Resolves once the browser has told assistive technology of the changes
@@ -422,15 +312,29 @@ function quoted(arg) {
     : `'${arg.replaceAll("'", "'\\''")}'`;
 }
 
-for (const name of ["csvroster", "wordroster"]) {
-  document.getElementById(name).addEventListener("click", () => {
-    start(name, [], true);
-  });
+// A program's button starts it: a lister at its prompt, a program in a form
+// with the form's fields as its arguments.
+for (const button of buttons) {
+  const name = button.dataset.program;
+  if (button.form === null)
+    button.addEventListener("click", () => start(name, [], true));
+  else
+    button.form.addEventListener("submit", (event) => {
+      event.preventDefault();
+      const fields = button.form.querySelectorAll("input");
+      start(name, [...fields].map((field) => field.value), false);
+    });
+  // It can run once it is compiled.
+  modules[name].then(
+    () => {
+      button.disabled = false;
+    },
+    (error) => {
+      page.status.textContent = `The programs could not be loaded: ${error}`;
+      say(page.status.textContent);
+    },
+  );
 }
-document.getElementById("duomatch").addEventListener("submit", (event) => {
-  event.preventDefault();
-  start("duomatch", [page.first.value, page.second.value], false);
-});
 
 page.save.addEventListener("click", () => {
   const link = document.createElement("a");
@@ -441,18 +345,6 @@ page.save.addEventListener("click", () => {
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 });
-
-// Each program can run once it is compiled.
-for (const button of document.querySelectorAll("[data-program]"))
-  modules[button.dataset.program].then(
-    () => {
-      button.disabled = false;
-    },
-    (error) => {
-      page.status.textContent = `The programs could not be loaded: ${error}`;
-      say(page.status.textContent);
-    },
-  );
 
 // A site keeps itself for offline use; the one file needs nothing.
 if (document.querySelector("link[rel=manifest]") && navigator.serviceWorker)

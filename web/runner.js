@@ -1,3 +1,4 @@
+// @ts-check
 // The runner: starts a program's WebAssembly module on WASI and serves its
 // streams, as a system would. The page says what the streams are.
 //
@@ -5,8 +6,8 @@
 // as from any host: a program that has to wait is stopped where it stands
 // (binaryen's Asyncify, at a read) and started again there later. It waits
 // at a read of standard input until a line is typed, and at a read of a
-// file while the terminal is behind or its turn is over, so that the page
-// stays responsive and nothing it writes is lost.
+// file while the terminal is behind or its time slice is over, so that the
+// page stays responsive and nothing it writes is lost.
 import {
   Directory,
   Fd,
@@ -16,8 +17,7 @@ import {
   wasi,
 } from "@bjorn3/browser_wasi_shim";
 
-export const stopped = 130; // a shell's status for a program that was stopped
-const turn_ms = 10; // how long a program runs before the page's events
+const slice_ms = 10; // how long a program runs before the page's events
 const stack_size = 65536; // what is kept of a waiting program's stack
 const unwinding = 1; // Asyncify's states, between the normal one and
 const rewinding = 2; // the next
@@ -81,15 +81,80 @@ class TerminalStream extends Fd {
   }
 }
 
-// Runs a program to its end: its status, or stopped. rosters is a Map of
-// the shim's files by name; streams serves the terminal:
-// - typed(): whether standard input has a line, or its end, to read;
-// - read(size): at most size bytes of it, none at its end;
-// - write(fd, bytes): standard output (1) or error (2);
-// - behind(): whether the terminal holds more than it can take;
-// - wait(for_input): resolves when the program may go on (a line typed, the
-//   terminal caught up, or the page's events run), false once stopped.
-export async function run_program(module, args, rosters, streams) {
+/** @typedef {Map<string, import("@bjorn3/browser_wasi_shim").File>} Rosters
+ *  the rosters, by the name the programs find them under */
+
+/**
+ * What the terminal gives a program: its standard streams.
+ * @typedef {object} Streams
+ * @property {() => boolean} typed whether standard input has a line, or
+ *   its end, to read
+ * @property {(size: number) => Uint8Array} read at most size bytes of
+ *   standard input; none at its end
+ * @property {(fd: number, bytes: Uint8Array) => void} write to standard
+ *   output (1) or error (2)
+ * @property {() => boolean} behind whether the terminal holds more than it
+ *   can take
+ * @property {(for_input: boolean) => Promise<boolean>} wait resolves when
+ *   the program may go on (a line typed, the terminal caught up, or the
+ *   page's events run): false once it is stopped
+ */
+
+/**
+ * What a run came to: the program ended with a status, it was stopped,
+ * or it could not run.
+ * @typedef {{ kind: "exited", status: number }
+ *   | { kind: "stopped" }
+ *   | { kind: "failed", error: unknown }} Outcome
+ */
+
+/**
+ * What a program's module gives: its memory, its start, and Asyncify's
+ * calls, which stop it at a read and start it there again.
+ * @typedef {object} ProgramExports
+ * @property {WebAssembly.Memory} memory
+ * @property {() => void} _start
+ * @property {() => number} asyncify_get_state
+ * @property {(at: number) => void} asyncify_start_unwind
+ * @property {() => void} asyncify_stop_unwind
+ * @property {(at: number) => void} asyncify_start_rewind
+ * @property {() => void} asyncify_stop_rewind
+ */
+
+/**
+ * Whether a program finds the roster a name stands for, as it would look
+ * it up.
+ * @param {Rosters} rosters
+ * @param {string} name
+ */
+export function finds(rosters, name) {
+  return look_up(new Directory(rosters), name).entry !== null;
+}
+
+/**
+ * Runs a program to its end.
+ * @param {Promise<WebAssembly.Module>} compiled the program's module
+ * @param {string[]} args its arguments, its name first
+ * @param {Rosters} rosters
+ * @param {Streams} streams
+ * @returns {Promise<Outcome>}
+ */
+export async function run_program(compiled, args, rosters, streams) {
+  try {
+    return await run(await compiled, args, rosters, streams);
+  } catch (error) {
+    return { kind: "failed", error };
+  }
+}
+
+/**
+ * @param {WebAssembly.Module} module
+ * @param {string[]} args
+ * @param {Rosters} rosters
+ * @param {Streams} streams
+ * @returns {Promise<Outcome>}
+ */
+async function run(module, args, rosters, streams) {
   // The arguments as the program gets them, zero bytes included: counted
   // and written from the same bytes, so they fit the room it makes.
   const encoded = args.map((arg) => encoder.encode(`${arg}\0`));
@@ -107,7 +172,7 @@ export async function run_program(module, args, rosters, streams) {
   );
   let exports = null;
   let stack = 0; // where Asyncify keeps the stack of a waiting program
-  let turn_start = 0;
+  let slice_start = 0;
   let going_on = null; // resolves to false where the program is stopped
   const imports = {
     ...shim.wasiImport,
@@ -133,7 +198,7 @@ export async function run_program(module, args, rosters, streams) {
       const input = fd === 0;
       const waits = input
         ? !streams.typed()
-        : streams.behind() || performance.now() - turn_start > turn_ms;
+        : streams.behind() || performance.now() - slice_start > slice_ms;
       if (!waits) return shim.wasiImport.fd_read(fd, iovs, count, read);
       // Unwinds to the loop below, which calls the program again once it
       // may go on: it rewinds to this very read, which asks again.
@@ -148,22 +213,25 @@ export async function run_program(module, args, rosters, streams) {
   const instance = await WebAssembly.instantiate(module, {
     wasi_snapshot_preview1: imports,
   });
-  exports = instance.exports;
-  shim.inst = instance;
+  exports = /** @type {ProgramExports} */ (
+    /** @type {unknown} */ (instance.exports)
+  );
+  shim.inst = { exports };
   // Past the memory the program had: a page of its own for the stack.
   stack = exports.memory.grow(stack_size / 65536) * 65536;
   for (;;) {
     let status = 0;
-    turn_start = performance.now();
+    slice_start = performance.now();
     try {
       exports._start();
     } catch (error) {
       if (!(error instanceof WASIProcExit)) throw error;
       status = error.code;
     }
-    if (exports.asyncify_get_state() !== unwinding) return status;
+    if (exports.asyncify_get_state() !== unwinding)
+      return { kind: "exited", status };
     exports.asyncify_stop_unwind();
-    if (!(await going_on)) return stopped;
+    if (!(await going_on)) return { kind: "stopped" };
     exports.asyncify_start_rewind(stack);
   }
 }

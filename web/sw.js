@@ -1,14 +1,13 @@
 // The site's service worker: it keeps the page and its modules, so that a
 // visit with no network finds them. The network comes first, so that a
-// new release replaces what was kept at the next visit online.
-const kept = "roster-@VERSION@";
+// new release replaces what was cached at the next visit online.
+const cache_name = "roster-@VERSION@";
+const programs = "@PROGRAMS@".split(" "); // the page's, from its build
 const files = [
   "./",
   "roster.js",
   "roster.css",
-  "csvroster.wasm",
-  "wordroster.wasm",
-  "duomatch.wasm",
+  ...programs.map((name) => `${name}.wasm`),
   "manifest.webmanifest",
   "icon-192.png",
   "icon-512.png",
@@ -17,7 +16,7 @@ const files = [
 self.addEventListener("install", (event) => {
   event.waitUntil(
     caches
-      .open(kept)
+      .open(cache_name)
       .then((cache) =>
         cache.addAll(files.map((file) => new Request(file, { cache: "reload" }))),
       )
@@ -25,14 +24,14 @@ self.addEventListener("install", (event) => {
   );
 });
 
-// An earlier release's files go once this one's are kept.
+// An earlier release's files go once this one's are cached.
 self.addEventListener("activate", (event) => {
   event.waitUntil(
     caches
       .keys()
       .then((names) =>
         Promise.all(
-          names.filter((n) => n !== kept).map((n) => caches.delete(n)),
+          names.filter((n) => n !== cache_name).map((n) => caches.delete(n)),
         ),
       )
       .then(() => self.clients.claim()),
@@ -48,7 +47,7 @@ self.addEventListener("fetch", (event) => {
         if (response.ok) {
           const copy = response.clone();
           event.waitUntil(
-            caches.open(kept).then((cache) => cache.put(request, copy)),
+            caches.open(cache_name).then((cache) => cache.put(request, copy)),
           );
         }
         return response;

@@ -1,3 +1,4 @@
+// @ts-check
 // What a screen reader gets of the terminal, whose rows xterm.js draws for
 // the eye alone: a transcript of the session as text, and what is spoken
 // of it as it comes.
@@ -6,9 +7,9 @@
 // one block of text, swapped in whole. As a thousand rows, Firefox took
 // Orca five seconds to go through them before it heard the student again.
 
-// The lines the transcript keeps, as the terminal does: a page lays out
-// each of them, and Save output keeps them all.
-export const kept_lines = 1000;
+// The lines the transcript shows, as many as the terminal keeps: a page
+// lays out each of them, and Save output has them all.
+export const scrollback_lines = 1000;
 // Output up to this many lines is spoken as its lines, as a terminal's
 // screen reader speaks a reply; a longer listing as a count, to be read in
 // the transcript at the student's own pace.
@@ -22,7 +23,7 @@ const box = document.getElementById("transcript");
 const heard = document.getElementById("heard"); // the live region: it speaks
 
 const shown = {
-  lines: [], // the ended lines, of which the last kept_lines are shown
+  lines: [], // the ended lines, of which the last scrollback_lines are shown
   passed: 0, // lines ended before those
   open: "", // the line not yet ended
 };
@@ -40,8 +41,8 @@ export function transcribe(text, program) {
   const parts = (shown.open + text).split("\n");
   shown.open = parts.pop();
   for (const part of parts) shown.lines.push(part);
-  const over = shown.lines.length - kept_lines;
-  if (over > kept_lines) {
+  const over = shown.lines.length - scrollback_lines;
+  if (over > scrollback_lines) {
     shown.lines.splice(0, over);
     shown.passed += over;
   }
@@ -50,14 +51,14 @@ export function transcribe(text, program) {
 }
 
 // The turn's share of text, which ends the transcript's lines parts: of
-// those, only what may be spoken is kept.
+// those, only what may be spoken is held.
 function hear(text, parts) {
   if (parts.length === 0) turn.open += text;
   else {
-    const kept = parts.slice(0, Math.max(spoken_lines - turn.count, 0));
-    if (kept.length !== 0)
-      kept[0] = turn.open + text.slice(0, text.indexOf("\n"));
-    turn.lines.push(...kept);
+    const to_speak = parts.slice(0, Math.max(spoken_lines - turn.count, 0));
+    if (to_speak.length !== 0)
+      to_speak[0] = turn.open + text.slice(0, text.indexOf("\n"));
+    turn.lines.push(...to_speak);
     turn.count += parts.length;
     turn.open = shown.open;
   }
@@ -73,10 +74,10 @@ export const line_open = () => shown.open !== "";
 export function show_transcript() {
   const { lines, open } = shown;
   const rows = [];
-  const passed = shown.passed + Math.max(lines.length - kept_lines, 0);
+  const passed = shown.passed + Math.max(lines.length - scrollback_lines, 0);
   if (passed !== 0)
     rows.push(`(${passed.toLocaleString()} lines before: Save output has them.)`);
-  rows.push(...lines.slice(-kept_lines));
+  rows.push(...lines.slice(-scrollback_lines));
   if (open !== "") rows.push(open);
   const block = document.createElement("div");
   block.textContent = rows.join("\n");
