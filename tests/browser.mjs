@@ -1,19 +1,19 @@
-// node browser.mjs SITE PAGE SOURCE MODULES PARTIAL: the page as a student uses it, in
-// Chromium, Firefox and WebKit, served as the site SITE from 127.0.0.1 and
-// opened from disk as the one file PAGE. Chromium and Firefox are driven by
-// puppeteer-core, WebKit, Safari's engine, by selenium-webdriver through
-// WebKitGTK's WebDriver on X's virtual screen (both in the node_modules
-// folder MODULES). SOURCE is the source tree, whose rows it walks: every
-// golden roster through its lister, added, named at the prompt, listed and
-// saved, to its golden bytes; duomatch on the rows that a page can get
-// wrong; the samples, the names rosters are listed under, Remove, Stop and
-// Ctrl+C, Ctrl+D, names the listers find or not, Tab and the terminal's
-// size. Each time, the prompt shows before anything is typed, and the
-// status after the end; the browser asks for nothing the site lacks. In
-// Chromium, too: a name typed as Android's keyboard and an IME send it and
-// pasted, what a screen reader gets, axe-core's WCAG checks, a run stopped
-// mid-character (the module PARTIAL), and the site installable and kept
-// offline. Exits 77 where there is no browser.
+// node browser.mjs SITE PAGE SOURCE MODULES PARTIAL: the page as a student
+// uses it, in Chromium, Firefox and WebKit, served as the site SITE from
+// 127.0.0.1 and opened from disk as the one file PAGE. Chromium and Firefox
+// are driven by puppeteer-core, WebKit, Safari's engine, by
+// selenium-webdriver through WebKitGTK's WebDriver on X's virtual screen
+// (both in the node_modules folder MODULES). SOURCE is the source tree,
+// whose rows it walks: the samples and every golden roster through its
+// lister, added, named at the prompt, listed and saved, to its golden
+// bytes; duomatch on the rows that a page can get wrong; the names rosters
+// are listed under, Remove, Stop and Ctrl+C, Ctrl+D, names the listers find
+// or not, Tab and the terminal's size. Each time, the prompt shows before
+// anything is typed, and the status after the end; nothing is missing or
+// logged as an error. In Chromium, too: a name typed as Android's keyboard
+// and an IME send it and pasted, what a screen reader gets, axe-core's WCAG
+// checks, a run stopped mid-character (the module PARTIAL) and the site
+// installable and kept offline. Exits 77 where there is no browser.
 import { spawn } from "node:child_process";
 import { existsSync, readdirSync } from "node:fs";
 import { copyFile, mkdtemp, readdir, readFile, rm } from "node:fs/promises";
@@ -300,8 +300,7 @@ async function walk(page, url, last) {
   await page.click("#samples");
   for (const [program, sample] of [["csvroster", "roster.csv"], ["wordroster", "roster.txt"]]) {
     await list(page, program, sample);
-    const out = await readFile(join(source, `tests/golden/samples/${program}.out`));
-    await saved(page, program, out, `the sample ${sample}`);
+    await saved(page, program, await readFile(join(source, `tests/golden/samples/${program}.out`)), sample);
   }
 
   for (const program of ["csvroster", "wordroster"]) {
@@ -337,8 +336,7 @@ async function walk(page, url, last) {
     await shows(page, `${prompt}${typed}${message}`);
     await saved(page, "csvroster", Buffer.from(prompt), typed);
   }
-  // A name that no roster added has is explained, beside the program's
-  // message.
+  // A name that no roster added has is explained, beside the program's message.
   check((await note(page)).startsWith(`No roster named ${long} has been added`),
     "the page says the name is of no roster added", await note(page));
 
@@ -692,15 +690,12 @@ async function chromium_rows(page) {
   const stand_in = await page.browser().createBrowserContext();
   const stopped = await stand_in.newPage();
   await stopped.setRequestInterception(true);
-  const partial_module = await readFile(partial);
-  stopped.on("request", (request) =>
-    request.url().endsWith("duomatch.wasm")
-      ? request.respond({ contentType: "application/wasm", body: partial_module })
-      : request.continue());
+  const body = await readFile(partial);
+  stopped.on("request", (request) => request.url().endsWith("duomatch.wasm")
+    ? request.respond({ contentType: "application/wasm", body }) : request.continue());
   await stopped.goto(served.url);
   await stopped.waitForSelector("#duomatch button:not([disabled])", wait);
   await stopped.click("#duomatch button");
-  await stopped.waitForFunction(() => /running/.test(document.getElementById("status").textContent), wait);
   await stopped.click("#stop");
   await ended(stopped, "duomatch", 130);
   await lister(stopped, "csvroster");

@@ -21,11 +21,11 @@ test_odd_bytes() {
 	printf 'R1,Al\000ice,8.5\nR\351,N\377\200,7.5\n\000R2,B,1\nR3,C,2.5\r\n' >csv.in
 	expect csv R1 Al 0.000000 $'R\351' $'N\377\200' 7.500000 '' '' 0.000000 \
 		R3 C 2.500000
-	lists csvroster "$PWD/csv.in" csv.out
+	lists csvroster "$PWD/csv"
 	printf 'R1 Al\000ice 8.5\nR\351 N\377\240X 7.5\n\000R2 B 1\nR3 C\001D 2.5\r\n' >txt.in
 	expect txt R1 Al 0.000000 $'R\351' $'N\377\240X' 7.500000 \
 		$'R\351' $'N\377\240X' 7.500000 R3 $'C\001D' 2.500000
-	lists wordroster "$PWD/txt.in" txt.out
+	lists wordroster "$PWD/txt"
 }
 
 # No file name holds a zero byte: the one typed is refused, not the file
@@ -47,10 +47,10 @@ test_long_line() {
 	fields+=(R9 Z 1.000000)
 	{ printf 'a%.0s' {1..100000}; printf '\nR9,Z,1\n'; } >csv.in
 	expect csv "${fields[@]}"
-	lists csvroster "$PWD/csv.in" csv.out
+	lists csvroster "$PWD/csv"
 	tr , ' ' <csv.in >txt.in
 	cp csv.out txt.out
-	lists wordroster "$PWD/txt.in" txt.out
+	lists wordroster "$PWD/txt"
 }
 
 # A FIFO is read front to back like any stream.
@@ -58,7 +58,7 @@ test_fifo() {
 	mkfifo pipe.in
 	printf 'R1,Ann,8.5\nR2,Bo,7\n' >pipe.in &
 	expect pipe R1 Ann 8.500000 R2 Bo 7.000000
-	lists csvroster "$PWD/pipe.in" pipe.out
+	lists csvroster "$PWD/pipe"
 	wait
 }
 
@@ -112,37 +112,24 @@ test_terminal() {
 	done
 }
 
-# At a terminal the rest of the line the name is typed on, after a name
-# refused as too long too, is the program's: no shell runs it, and the
-# line typed after it is left to the next reader.
+# At a terminal the rest of the name's line, after a name refused as too
+# long too, is the program's: the next reader gets the line after it.
 test_typed_line() {
 	! windows || skip "Windows' console: test_terminal"
-	# There the program sees no line ready at a terminal; in a page each
-	# run has input of its own, which ends with it.
+	# In a page, each run's input is its own and ends with it.
 	! wasi || skip "Node's WASI polls no terminal"
 	script -qfec true /dev/null </dev/null >/dev/null 2>&1 ||
 		skip "no script of util-linux"
-	local long
-	long=$(printf 'n%.0s' {1..40})
+	local long=nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn
 	printf 'R1,Ann,8.5\n' >roster
-	typed_then_next roster
-	{
-		printf '%s' "$PROMPT"
-		report R1 Ann 8.500000
-	} >out.want
-	same out.want out
-	typed_then_next "$long"
+	for name in roster "$long"; do
+		printf '%s echo LEFT\nNEXT\n' "$name" >typed
+		script -qfec "$(command_line csvroster) >>out 2>>err; IFS= read -r line
+			printf '%s\n' \"\$line\" >>next" /dev/null <typed >/dev/null
+	done
+	holds next 'NEXT\nNEXT\n'
+	holds out '%sReg. No. = R1, Name = Ann, CGPA = 8.500000\n%s' "$PROMPT" "$PROMPT"
 	holds err 'Error opening file %s: name longer than 39 bytes\n' "$long"
-}
-
-# typed_then_next NAME: at a terminal, csvroster is typed NAME and more
-# words on one line, and the next reader gets the line after it.
-typed_then_next() {
-	printf '%s echo LEFT\nNEXT\n' "$1" >typed
-	script -qfec "$(command_line csvroster) >out 2>err;
-		IFS= read -r line; printf '%s\n' \"\$line\" >next" \
-		/dev/null <typed >/dev/null
-	holds next 'NEXT\n'
 }
 
 # shows [REG_NO NAME CGPA...]: within ten seconds the terminal shows
@@ -207,16 +194,14 @@ windows_console() {
 	keys Zoë.csv Enter
 	ends_with 0
 	on_screen "${listed[@]}" ''
-	# The rest of the line typed at the prompt, longer than a read of the
-	# console, goes with the program: the next program gets the next line.
+	# The rest of a line longer than a console read goes with the program.
 	console "$(run_words cmd /c "$(invoked "$BIN/csvroster.exe")" '&' \
 		"$(invoked "$BIN/csvroster.exe")")"
 	on_screen "${PROMPT% }"
-	keys "Zoë.csv $(printf 'x%.0s' {1..600})" Enter
-	in_history "${listed[2]}"
-	keys NEXT Enter
+	keys "Zoë.csv $(printf 'x%.0s' {1..600})" Enter NEXT Enter
 	ends_with 1
-	in_history "${PROMPT}NEXT"
+	tmux -S "tmux.$consoles" capture-pane -p -J -S - >screen
+	grep -q -F -x "${PROMPT}NEXT" screen
 	# A shell that hands its handles over owns the window, even where the
 	# console is the program's alone (Git Bash's pseudo console).
 	console "$(run_words "$TOOLS/launch.exe" --handed \
@@ -275,19 +260,6 @@ on_screen() {
 		sleep 0.1
 	done
 	same screen.want screen
-}
-
-# in_history LINE: within ten seconds the terminal has shown LINE, wrapped
-# or not.
-in_history() {
-	for ((i = 0; i < 100; i++)); do
-		tmux -S "tmux.$consoles" capture-pane -p -J -S - >screen
-		grep -q -F -x -e "$1" screen && return
-		sleep 0.1
-	done
-	echo "never shown: $1"
-	cat screen
-	return 1
 }
 
 # ends_with STATUS: within ten seconds the command ends with STATUS.

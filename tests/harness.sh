@@ -115,13 +115,13 @@ report() {
 	printf "$REPORT" "$@"
 }
 
-# lists PROGRAM ROSTER WANT: PROGRAM lists ROSTER, its name typed at the
-# prompt in its folder, exactly as the file WANT holds, with nothing on
-# standard error and status 0.
+# lists PROGRAM DIR/CASE: PROGRAM lists the roster DIR/CASE.in, its name
+# typed at the prompt, exactly as DIR/CASE.out, with nothing on standard
+# error and status 0.
 lists() {
-	(cd "${2%/*}" && printf '%s\n' "${2##*/}" |
+	(cd "${2%/*}" && printf '%s\n' "${2##*/}.in" |
 		status 0 program "$1") >listed 2>errors
-	same "$3" listed
+	same "$2.out" listed
 	same /dev/null errors
 }
 

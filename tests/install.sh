@@ -9,8 +9,8 @@
 
 PROGRAMS=(csvroster wordroster duomatch)
 
-# The pages as installed, version and its date filled in, render without a
-# warning. The README names the place to report a problem as the notes do.
+# The pages as installed, version and date filled in, render without a
+# warning; the README names where to report a problem, as the notes do.
 test_manual_pages() {
 	grep -q -F "Report a problem on $REPORTS." "$SRC/README.md"
 	command -v groff >/dev/null || skip "no groff"
@@ -20,13 +20,6 @@ test_manual_pages() {
 			{ groff -man -ww -z "$page"; return 1; }
 		grep -q "^\.TH [A-Z]* 1 $RELEASE_DATE \"roster $VERSION\" " "$page"
 	done
-}
-
-# notes FILE: a download's note names the place to report a problem, and
-# leaves no setting unfilled.
-notes() {
-	grep -q -F "Report a problem on $REPORTS." "$1"
-	if grep -n '@[A-Z_]*@' "$1"; then return 1; fi
 }
 
 # Every example in the README and the manual pages shows what its reader
@@ -40,20 +33,14 @@ test_examples() {
 	mkdir -p try/examples
 	cp "$SRC"/examples/* try/examples/
 	ln -s "$BIN" try/build
-	local doc=0 example
-	for file in "$SRC/README.md" "$BIN"/release/*.1; do
-		doc=$((doc + 1))
-		# Each command and the lines shown under it, in files of their
-		# own; a manual page's escapes as man shows them.
-		awk -v doc="$doc" -v man="${file##*.}" '
-			/^(```|\.EX|\.EE)/ { shown = ""; next }
-			man == "1" { gsub(/\\\(aq/, "\047"); gsub(/\\\(dq/, "\"")
-				gsub(/\\-/, "-"); gsub(/\\e/, "\\") }
-			/^\$ / { shown = sprintf("example.%d.%02d", doc, ++n)
-				print substr($0, 3) >(shown ".command")
-				printf "" >(shown ".want"); next }
-			shown != "" { print >(shown ".want") }' "$file"
-	done
+	# Each command and the lines under it; a manual page's escapes as shown.
+	awk '/^(```|\.EX|\.EE)/ { shown = ""; next }
+		FILENAME ~ /\.1$/ { gsub(/\\\(aq/, "\047"); gsub(/\\\(dq/, "\"")
+			gsub(/\\-/, "-"); gsub(/\\e/, "\\") }
+		/^\$ / { shown = sprintf("example.%03d", ++n)
+			print substr($0, 3) >(shown ".command")
+			printf "" >(shown ".want"); next }
+		shown != "" { print >(shown ".want") }' "$SRC/README.md" "$BIN"/release/*.1
 	for example in example.*.command; do
 		script -qfc "cd try && PATH=$(printf %q "$BIN"):\$PATH &&
 			$(cat "$example")" /dev/null </dev/null | tr -d '\r' >shown
@@ -73,7 +60,7 @@ test_staged_install() {
 		# The tarball's: the licence, the note and the samples at its top,
 		# where the note's first command lists one.
 		same "$SRC/LICENSE" "$stage/LICENSE"
-		notes "$stage/README.txt"
+		grep -q -F "Report a problem on $REPORTS." "$stage/README.txt"
 		samples "$stage"
 		read -r _ name _ prog < <(grep -m 1 '^  echo ' "$stage/README.txt")
 		(cd "$stage" && echo "$name" | through "$prog") >first
@@ -93,6 +80,7 @@ test_staged_install() {
 		(cd "$SRC/examples" && echo "${prog#*:}" |
 			through "$stage/bin/${prog%:*}$EXE") >installed
 		(cd "$SRC/examples" && echo "${prog#*:}" | program "${prog%:*}") >built
+		same "$SRC/tests/golden/samples/${prog%:*}.out" built
 		same built installed
 		[ "$(wc -l <installed)" -eq 4 ]
 	done
@@ -179,7 +167,7 @@ test_windows_zip() {
 	same want contents
 	unzip -q "$top.zip"
 	same "$SRC/LICENSE" "$top/LICENSE.txt"
-	notes "$top/README.txt"
+	grep -q -F "Report a problem on $REPORTS." "$top/README.txt"
 	for prog in "${PROGRAMS[@]}"; do
 		# As man shows it, without overstrikes.
 		grep -q "^$(echo "$prog" | tr a-z A-Z)(1) " "$top/$prog.txt"

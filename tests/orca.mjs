@@ -1,12 +1,11 @@
 // node orca.mjs PAGE MODULES: the one-file page PAGE as a blind
 // student hears it, through Orca, in Chromium and Firefox (puppeteer-core,
-// in the node_modules folder MODULES): the samples added, one listed, its
-// report lines and the run's end each spoken once, the page's own
+// in the node_modules folder MODULES): the samples added, one listed,
+// its report lines and the run's end each spoken once, the page's own
 // headings and landmarks at hand at once after a run, the transcript read
-// line by line, a roster added, a long listing spoken as a count and shown
-// as one block of text, the end of Ctrl+C spoken once, and of End input
-// with the page's word on a name of no roster, each run's field empty, and
-// a roster removed.
+// line by line, a long listing spoken as a count and shown as one block of
+// text, the end of Ctrl+C, and of End input with the note on a name of no
+// roster, spoken once, each run's field empty, and a roster removed.
 // Exits 77 where Orca or a browser is missing.
 import { existsSync } from "node:fs";
 import { mkdtemp, rm, writeFile } from "node:fs/promises";
