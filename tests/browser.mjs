@@ -507,9 +507,7 @@ function status(page) {
   return page.$eval("#status", (element) => element.textContent);
 }
 
-function note(page) {
-  return page.$eval("#note", (element) => (element.hidden ? "" : element.textContent));
-}
+function note(page) { return page.$eval("#note", (n) => (n.hidden ? "" : n.textContent)); }
 
 async function ended(page, program, code) {
   const want =
@@ -642,6 +640,12 @@ async function chromium_rows(page) {
   await wcag("with a roster added");
   await lister(page, "csvroster");
   await wcag("while a program waits");
+  // A click on the terminal, selecting nothing, is a way to the field; Add rosters…, to the picker.
+  await page.focus("#first");
+  await page.click("#terminal");
+  check(await page.evaluate(() => document.activeElement.id === "line"), "the click goes to the field");
+  await Promise.all([page.waitForFileChooser(wait).then((chooser) => chooser.cancel()), page.click("#add")]);
+  await page.focus("#line");
   await page.keyboard.type("roster.csv");
   await page.keyboard.press("Enter");
   await ended(page, "csvroster", 0);

@@ -116,8 +116,7 @@ test_terminal() {
 # long too, is the program's: the next reader gets the line after it.
 test_typed_line() {
 	! windows || skip "Windows' console: test_terminal"
-	# In a page, each run's input is its own and ends with it.
-	! wasi || skip "Node's WASI polls no terminal"
+	! wasi || skip "Node's WASI polls no terminal; a page's run has its own input"
 	script -qfec true /dev/null </dev/null >/dev/null 2>&1 ||
 		skip "no script of util-linux"
 	local long=nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn

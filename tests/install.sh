@@ -30,9 +30,7 @@ test_examples() {
 		skip "runs the programs by their names"
 	script -qfec true /dev/null </dev/null >/dev/null 2>&1 ||
 		skip "no script of util-linux"
-	mkdir -p try/examples
-	cp "$SRC"/examples/* try/examples/
-	ln -s "$BIN" try/build
+	mkdir try && cp -R "$SRC/examples" try/ && ln -s "$BIN" try/build
 	# Each command and the lines under it; a manual page's escapes as shown.
 	awk '/^(```|\.EX|\.EE)/ { shown = ""; next }
 		FILENAME ~ /\.1$/ { gsub(/\\\(aq/, "\047"); gsub(/\\\(dq/, "\"")
