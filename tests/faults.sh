@@ -92,8 +92,7 @@ test_terminal() {
 		windows_console
 		return
 	fi
-	script -qfec true /dev/null </dev/null >/dev/null 2>&1 ||
-		skip "no script of util-linux"
+	needs_script
 	local command sep
 	mkfifo pipe
 	for prog in 'csvroster:,' 'wordroster: '; do
@@ -117,8 +116,7 @@ test_terminal() {
 test_typed_line() {
 	! windows || skip "Windows' console: test_terminal"
 	! wasi || skip "Node's WASI polls no terminal; a page's run has its own input"
-	script -qfec true /dev/null </dev/null >/dev/null 2>&1 ||
-		skip "no script of util-linux"
+	needs_script
 	local long=nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn
 	printf 'R1,Ann,8.5\n' >roster
 	for name in roster "$long"; do
@@ -127,7 +125,7 @@ test_typed_line() {
 			printf '%s\n' \"\$line\" >>next" /dev/null <typed >/dev/null
 	done
 	holds next 'NEXT\nNEXT\n'
-	holds out '%sReg. No. = R1, Name = Ann, CGPA = 8.500000\n%s' "$PROMPT" "$PROMPT"
+	holds out "%s$REPORT%s" "$PROMPT" R1 Ann 8.500000 "$PROMPT"
 	holds err 'Error opening file %s: name longer than 39 bytes\n' "$long"
 }
 

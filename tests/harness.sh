@@ -73,6 +73,13 @@ invoked() {
 	fi
 }
 
+# needs_script: util-linux's script, which runs a command at a terminal of
+# its own, or the test is skipped.
+needs_script() {
+	script -qfec true /dev/null </dev/null >/dev/null 2>&1 ||
+		skip "no script of util-linux"
+}
+
 # status N COMMAND...: COMMAND must end with status N.
 status() {
 	local want=$1 code=0

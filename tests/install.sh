@@ -28,8 +28,7 @@ test_manual_pages() {
 test_examples() {
 	[ -z "${RUNNER:-}" ] && ! windows && ! wasi ||
 		skip "runs the programs by their names"
-	script -qfec true /dev/null </dev/null >/dev/null 2>&1 ||
-		skip "no script of util-linux"
+	needs_script
 	mkdir try && cp -R "$SRC/examples" try/ && ln -s "$BIN" try/build
 	# Each command and the lines under it; a manual page's escapes as shown.
 	awk '/^(```|\.EX|\.EE)/ { shown = ""; next }

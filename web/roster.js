@@ -21,7 +21,7 @@ import { line_open, say, show_transcript } from "./transcript.js";
 
 const name_limit = 39; // bytes of a name the listers open
 const stopped_status = 130; // what a shell says of a program that was stopped
-const whitespace = /[ \t\n\v\f\r]/u; // what ends a name typed at the prompt
+const whitespace = /[ \t\n\v\f\r]+/u; // what a name typed at the prompt ends at
 const encoder = new TextEncoder();
 
 const page = {
@@ -277,8 +277,8 @@ async function end({ name, typed }, outcome, stdout_chunks) {
 // Where a lister could not open the name typed because no roster of that
 // name was added, the page says so, and how to add one.
 function unknown_name(typed, outcome) {
-  const [name] = typed.replace(/^[ \t\n\v\f\r]+/u, "").split(whitespace);
-  if (outcome.kind !== "exited" || outcome.status !== 1 || name === "")
+  const name = typed.split(whitespace).find((word) => word !== "");
+  if (outcome.kind !== "exited" || outcome.status !== 1 || name === undefined)
     return "";
   if (finds(rosters, name)) return "";
   return (
